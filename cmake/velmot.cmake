@@ -1,0 +1,80 @@
+# Shared build rules. Every folder of src/ is one static library made of its .cpp files;
+# *_win32.cpp files belong to the Windows build only, *_posix.cpp files to the other builds.
+
+set(VELMOT_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# nlohmann/json is header-only and lives in /usr/include, which the cross compiler must not
+# search as a whole; a folder holding only a link to it serves both builds.
+set(VELMOT_JSON_INCLUDE ${CMAKE_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${VELMOT_JSON_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${VELMOT_JSON_INCLUDE}/nlohmann SYMBOLIC)
+add_library(velmot_json INTERFACE)
+target_include_directories(velmot_json SYSTEM INTERFACE ${VELMOT_JSON_INCLUDE})
+target_compile_definitions(velmot_json INTERFACE JSON_USE_IMPLICIT_CONVERSIONS=0)
+
+function(velmot_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+endfunction()
+
+# Keeps the sources that belong to this build.
+function(velmot_platform_sources out)
+  set(kept)
+  foreach(f ${ARGN})
+    get_filename_component(stem ${f} NAME_WE)
+    if(stem MATCHES "_win32(_test)?$")
+      if(WIN32)
+        list(APPEND kept ${f})
+      endif()
+    elseif(stem MATCHES "_posix(_test)?$|_oracle_test$")
+      if(NOT WIN32)
+        list(APPEND kept ${f})
+      endif()
+    else()
+      list(APPEND kept ${f})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# velmot_folder_library(NAME [LIBS ...] [EXCLUDE file ...]): library velmot_NAME from this folder.
+function(velmot_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(x ${ARG_EXCLUDE})
+    list(REMOVE_ITEM all ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  velmot_platform_sources(srcs ${all})
+  add_library(velmot_${name} STATIC ${srcs})
+  target_include_directories(velmot_${name} PUBLIC ${VELMOT_SOURCE_ROOT}/src)
+  target_link_libraries(velmot_${name} PUBLIC ${ARG_LIBS})
+  velmot_warnings(velmot_${name})
+endfunction()
+
+# velmot_test_program(NAME LIBS ... [SOURCES ...]): one test program, one ctest test. Without
+# SOURCES it takes every *_test.cpp of this folder that belongs to this build.
+function(velmot_test_program name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(all ${ARG_SOURCES})
+  else()
+    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
+  velmot_platform_sources(srcs ${all})
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${VELMOT_SOURCE_ROOT}/src ${VELMOT_SOURCE_ROOT}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VELMOT_FIXTURES="${VELMOT_SOURCE_ROOT}/tests/fixtures")
+  velmot_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# velmot_subdirectories(a b c ...): adds those that exist, so folders arrive one by one.
+macro(velmot_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()

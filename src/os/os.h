@@ -1,0 +1,89 @@
+// The operating-system services the portable code needs. One header, two implementations:
+// os_win32.cpp (Win32, BCrypt) and os_posix.cpp (POSIX, OpenSSL). Paths are UTF-8 text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/result.h"
+
+namespace velmot::os {
+
+// ---- environment ----
+
+enum class EnvKind { unset, set, not_unicode };
+struct EnvValue {
+  EnvKind kind = EnvKind::unset;
+  std::string value;  // UTF-8; meaningful only when kind is set
+};
+// Windows reads the UTF-16 block, never the ANSI code page; a value holding an unpaired
+// surrogate (Windows) or invalid UTF-8 (POSIX) is not_unicode. Set but empty stays set.
+EnvValue get_env(std::string_view name);
+// Sets (or with nullopt removes) a variable of this process.
+Status set_env(std::string_view name, const std::optional<std::string>& value);
+
+// ---- time ----
+
+// Milliseconds since 1970-01-01 00:00:00 UTC from the most precise system clock,
+// sub-millisecond parts dropped; 0 for any time before the epoch.
+std::uint64_t now_ms();
+// Monotonic milliseconds from an arbitrary origin; for intervals only.
+std::uint64_t monotonic_ms();
+
+// ---- digest ----
+
+using Sha256Digest = std::array<std::uint8_t, 32>;
+Sha256Digest sha256(std::string_view bytes);
+std::string sha256_hex(std::string_view bytes);  // 64 lowercase hexadecimal digits
+
+// ---- files ----
+
+struct FileInfo {
+  bool exists = false;
+  bool is_regular = false;
+  bool is_directory = false;
+  std::uint64_t size = 0;
+  std::int64_t modified_unix_seconds = 0;  // may be negative for times before 1970
+};
+// A missing path is exists == false, not an error; other failures are errors.
+Result<FileInfo> file_info(const std::string& path);
+
+// Errc::not_found when the file does not exist.
+Result<std::string> read_file(const std::string& path);
+// Reads at most `limit` bytes from `offset`; fewer at the end of the file.
+Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit);
+
+// Creates or truncates `path` and writes all bytes; with `flush`, the data reaches the disk
+// (FlushFileBuffers / fsync) before the file is closed.
+Status write_file(const std::string& path, std::string_view bytes, bool flush);
+// Moves `from` over `to`, replacing it: MoveFileExW with MOVEFILE_REPLACE_EXISTING |
+// MOVEFILE_WRITE_THROUGH on Windows, rename(2) on POSIX. On failure `from` stays in place.
+Status move_file_replace(const std::string& from, const std::string& to);
+// Copies `from` over `to` (CopyFileExW); an existing `to` is overwritten.
+Status copy_file_over(const std::string& from, const std::string& to);
+Status remove_file(const std::string& path);
+// Removes an empty folder.
+Status remove_directory(const std::string& path);
+// Creates the folder and every missing parent; an existing folder is success.
+Status create_directories(const std::string& path);
+
+struct DirEntry {
+  std::string name;  // file name only, UTF-8 (invalid sequences replaced)
+  bool is_directory = false;
+  bool is_regular = false;
+};
+// Entries of a folder, without "." and "..", in no particular order.
+Result<std::vector<DirEntry>> list_directory(const std::string& path);
+
+Result<std::string> current_directory();
+
+// The system's own text for an error code (GetLastError / errno), trailing blanks removed.
+std::string system_error_text(std::uint32_t code);
+
+std::uint32_t process_id();
+
+}  // namespace velmot::os

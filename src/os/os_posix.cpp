@@ -1,0 +1,219 @@
+// The os layer on Linux: POSIX calls and OpenSSL's libcrypto.
+#include "os/os.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "os/text.h"
+
+namespace velmot::os {
+
+namespace {
+
+Error errno_error(int code) {
+  return make_error(system_error_text(static_cast<std::uint32_t>(code)),
+                    code == ENOENT ? Errc::not_found : Errc::failed);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) noexcept : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { if (fd_ >= 0) ::close(fd_); }
+  int get() const noexcept { return fd_; }
+  // Closes now so a failing close is reported.
+  int close() noexcept { const int r = ::close(fd_); fd_ = -1; return r; }
+ private:
+  int fd_;
+};
+
+struct DirCloser {
+  void operator()(DIR* d) const noexcept { ::closedir(d); }
+};
+
+}  // namespace
+
+EnvValue get_env(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  if (!v) return {};
+  if (!is_valid_utf8(v)) return {EnvKind::not_unicode, {}};
+  return {EnvKind::set, v};
+}
+
+Status set_env(std::string_view name, const std::optional<std::string>& value) {
+  const std::string n(name);
+  const int r = value ? ::setenv(n.c_str(), value->c_str(), 1) : ::unsetenv(n.c_str());
+  if (r != 0) return errno_error(errno);
+  return {};
+}
+
+std::uint64_t now_ms() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  if (ts.tv_sec < 0) return 0;
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+std::uint64_t monotonic_ms() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+Sha256Digest sha256(std::string_view bytes) {
+  Sha256Digest out{};
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out.data(), &len, EVP_sha256(), nullptr);
+  return out;
+}
+
+Result<FileInfo> file_info(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return FileInfo{};
+    return errno_error(errno);
+  }
+  FileInfo info;
+  info.exists = true;
+  info.is_regular = S_ISREG(st.st_mode);
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.size = static_cast<std::uint64_t>(st.st_size);
+  info.modified_unix_seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  return info;
+}
+
+Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno_error(errno);
+  std::string out;
+  char buf[65536];
+  while (out.size() < limit) {
+    const std::size_t want = std::min(sizeof buf, limit - out.size());
+    const ssize_t n = ::pread(fd.get(), buf, want, static_cast<off_t>(offset + out.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+Result<std::string> read_file(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno_error(errno);
+  struct stat st{};
+  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return errno_error(EISDIR);
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+Status write_file(const std::string& path, std::string_view bytes, bool flush) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return errno_error(errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (flush && ::fsync(fd.get()) != 0) return errno_error(errno);
+  if (fd.close() != 0) return errno_error(errno);
+  return {};
+}
+
+Status move_file_replace(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return errno_error(errno);
+  return {};
+}
+
+Status copy_file_over(const std::string& from, const std::string& to) {
+  Result<std::string> bytes = read_file(from);
+  if (!bytes) return bytes.error();
+  return write_file(to, *bytes, false);
+}
+
+Status remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return errno_error(errno);
+  return {};
+}
+
+Status remove_directory(const std::string& path) {
+  if (::rmdir(path.c_str()) != 0) return errno_error(errno);
+  return {};
+}
+
+Status create_directories(const std::string& path) {
+  if (path.empty()) return {};
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return errno_error(EEXIST);
+  }
+  const std::size_t cut = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+  if (cut != std::string::npos && cut > 0) {
+    if (Status s = create_directories(path.substr(0, cut)); !s) return s;
+  }
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return errno_error(errno);
+  return {};
+}
+
+Result<std::vector<DirEntry>> list_directory(const std::string& path) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+  if (!dir) return errno_error(errno);
+  std::vector<DirEntry> out;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    DirEntry entry;
+    entry.name = sanitize_utf8(name);
+    struct stat st{};
+    if (::fstatat(::dirfd(dir.get()), e->d_name, &st, 0) == 0) {
+      entry.is_directory = S_ISDIR(st.st_mode);
+      entry.is_regular = S_ISREG(st.st_mode);
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Result<std::string> current_directory() {
+  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+  if (!cwd) return errno_error(errno);
+  return std::string(cwd.get());
+}
+
+std::string system_error_text(std::uint32_t code) {
+  char buf[256];
+  const char* text = ::strerror_r(static_cast<int>(code), buf, sizeof buf);
+  return std::string(text) + " (os error " + std::to_string(code) + ")";
+}
+
+std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+}  // namespace velmot::os
