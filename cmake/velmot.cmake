@@ -48,6 +48,22 @@ function(velmot_folder_library name)
   target_include_directories(velmot_${name} PUBLIC ${VELMOT_SOURCE_ROOT}/src)
   target_link_libraries(velmot_${name} PUBLIC ${ARG_LIBS})
   velmot_warnings(velmot_${name})
+  set_property(GLOBAL APPEND PROPERTY VELMOT_LIBRARIES velmot_${name})
+endfunction()
+
+# velmot_glob_programs(SUFFIX LIBS ...): one program per <name>_SUFFIX.cpp of this folder,
+# linked with every velmot library (static, so each takes only what it uses).
+function(velmot_glob_programs suffix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_property(libs GLOBAL PROPERTY VELMOT_LIBRARIES)
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_${suffix}.cpp)
+  foreach(f ${all})
+    get_filename_component(name ${f} NAME_WE)
+    add_executable(${name} ${f})
+    target_include_directories(${name} PRIVATE ${VELMOT_SOURCE_ROOT}/src ${VELMOT_SOURCE_ROOT}/tests)
+    target_link_libraries(${name} PRIVATE ${libs} ${ARG_LIBS})
+    velmot_warnings(${name})
+  endforeach()
 endfunction()
 
 # velmot_test_program(NAME LIBS ... [SOURCES ...]): one test program, one ctest test. Without
