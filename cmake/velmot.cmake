@@ -78,7 +78,9 @@ function(velmot_glob_programs suffix)
     target_include_directories(${name} PRIVATE ${VELMOT_SOURCE_ROOT}/src ${VELMOT_SOURCE_ROOT}/tests)
     target_link_libraries(${name} PRIVATE ${libs} ${ARG_LIBS})
     velmot_warnings(${name})
+    list(APPEND made ${name})
   endforeach()
+  set(VELMOT_PROGRAMS ${made} PARENT_SCOPE)
 endfunction()
 
 # velmot_test_program(NAME LIBS ... [SOURCES ...]): one test program, one ctest test. Without
