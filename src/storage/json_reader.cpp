@@ -206,6 +206,17 @@ std::uint64_t JsonReader::read_uint(std::uint64_t max) {
 
 void JsonReader::skip_value() { skip_value_at_depth(0); }
 
+std::optional<std::string_view> JsonReader::skip_value_keeping_unsigned_integer() {
+  const char c = peek();
+  if (c != '-' && !is_digit(c)) {
+    skip_value();
+    return std::nullopt;
+  }
+  const NumberToken t = scan_number();
+  if (t.negative || !t.integer) return std::nullopt;
+  return t.digits;
+}
+
 void JsonReader::skip_value_at_depth(int depth) {
   if (depth >= kMaxDepth) fail_here("nesting too deep");
   switch (peek()) {

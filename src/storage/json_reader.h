@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,9 @@ class JsonReader {
   bool read_null();
   // Checks and skips any value.
   void skip_value();
+  // The same, returning the digits of a value that is a non-negative integer without fraction
+  // or exponent, whatever its size.
+  std::optional<std::string_view> skip_value_keeping_unsigned_integer();
 
   // Reads an object, calling on_member(std::string key) for each member with the reader placed
   // at its value; on_member must consume the value.
