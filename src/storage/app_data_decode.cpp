@@ -185,7 +185,8 @@ CalendarEvent read_event(JsonReader& in) {
 template <class Map, class ReadValue>
 void read_map(JsonReader& in, Map& out, ReadValue&& read_value) {
   out.clear();
-  in.read_object([&](std::string key) { out.insert_or_assign(std::move(key), read_value(in)); });
+  // Our own documents list keys in order, so the end is the right place to look first.
+  in.read_object([&](std::string key) { out.insert_or_assign(out.end(), std::move(key), read_value(in)); });
 }
 
 AppData read_app_data(JsonReader& in) {
