@@ -59,11 +59,9 @@ bool JsonReader::at_end() {
 }
 
 bool JsonReader::consume(char c) {
-  if (pos_ < text_.size() && peek() == c) {
-    ++pos_;
-    return true;
-  }
-  return false;
+  if (peek() != c) return false;
+  ++pos_;
+  return true;
 }
 
 void JsonReader::expect(char c, const char* problem) {
