@@ -1,0 +1,149 @@
+#include "media/recognition.h"
+
+#include <gtest/gtest.h>
+
+namespace velmot::media {
+namespace {
+
+using storage::EpisodeInfoSerde;
+
+struct EpisodeCase {
+  const char* name;
+  const char* title;
+  std::optional<EpisodeInfoSerde> want;
+};
+
+const EpisodeCase kEpisodeCases[] = {
+    {"DottedPatternA", "Show.Name.S01E02.1080p.mkv", EpisodeInfoSerde{"Show Name", 1, 2}},
+    {"PatternB", "Series 3x07 Title", EpisodeInfoSerde{"Series", 3, 7}},
+    {"UpperCaseX", "Show 3X07", EpisodeInfoSerde{"Show", 3, 7}},
+    {"SingleDigits", "show s1e2", EpisodeInfoSerde{"show", 1, 2}},
+    {"EmptySeriesFindsNothingElse", "S01E02.mkv", std::nullopt},
+    {"EmptySeriesScanGoesOn", "S01E02 Later 2x03", EpisodeInfoSerde{"S01E02 Later", 2, 3}},
+    {"FourSeasonDigits", "show s0001e02", std::nullopt},
+    {"OnlyThreeEpisodeDigitsRead", "show s01e0003", EpisodeInfoSerde{"show", 1, 0}},
+    {"EndsInsideSeasonRun", "show s01", std::nullopt},
+    {"EndsInsideNumber", "show 12", std::nullopt},
+    {"EpisodeMayEndTheString", "show 2x5", EpisodeInfoSerde{"show", 2, 5}},
+    {"InnerBracketsStay", "[Group] Show_Name - 05x12", EpisodeInfoSerde{"Group] Show Name", 5, 12}},
+    {"ResolutionMatchesFromSecondDigit", "Movie 1920x1080", EpisodeInfoSerde{"Movie 1", 920, 108}},
+    {"SWithoutE", "shows s01x02", EpisodeInfoSerde{"shows s", 1, 2}},
+    {"NoDigitsAfterE", "show s01e", std::nullopt},
+    {"SeasonThreeDigits", "Show s123e04", EpisodeInfoSerde{"Show", 123, 4}},
+};
+
+class RecognizeEpisode : public testing::TestWithParam<EpisodeCase> {};
+
+TEST_P(RecognizeEpisode, Matches) {
+  const EpisodeCase& c = GetParam();
+  EXPECT_EQ(recognize_episode(c.title), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recognition, RecognizeEpisode, testing::ValuesIn(kEpisodeCases),
+                         [](const testing::TestParamInfo<EpisodeCase>& i) { return std::string(i.param.name); });
+
+TEST(CleanSeriesTitle, StripsEndsReplacesDotsAndCollapsesSpace) {
+  EXPECT_EQ(clean_series_title("  [The_Show.. (2019)  - "), "The Show (2019)");
+  EXPECT_EQ(clean_series_title("a\u00A0\u3000b\tc"), "a b c");
+  EXPECT_EQ(clean_series_title("._-[( "), "");
+}
+
+struct AudioCase {
+  const char* text;
+  bool want;
+};
+
+TEST(IsAudioFile, ExtensionsOfPathsAndTitles) {
+  const AudioCase cases[] = {
+      {"C:\\Books\\Dune\\01.MP3", true}, {"Book.m4b - PotPlayer", true}, {"x.alac", true},
+      {"x.aiff", true},                  {"x.opus", true},               {"x.wma", true},
+      {"x.mka", true},                   {"x.dsf", true},                {"x.dff", true},
+      {"\\\\srv\\share\\a.FLAC", true},  {"movie.mkv", false},           {".mp3", false},
+      {"mp3", false},                    {"a.mp3.txt", false},           {"..", false},
+      {"a.aif", false},                  {"a.flacc", false},             {"", false},
+  };
+  for (const AudioCase& c : cases) EXPECT_EQ(is_audio_file(c.text), c.want) << c.text;
+}
+
+TEST(AudioKeyParts, FromPathAndFromTitle) {
+  EXPECT_EQ(audio_key_parts(std::string("C:\\Books\\The Hobbit\\Chapter 01.MP3"), "Chapter 01.MP3"),
+            (AudioKeyParts{"the hobbit", "chapter 01"}));
+  EXPECT_EQ(audio_key_parts(std::string("D:/Audio/Dune.m4b"), "x"), (AudioKeyParts{"audio", "dune"}));
+  EXPECT_EQ(audio_key_parts(std::string("C:\\Dune.m4b"), "x"), (AudioKeyParts{"", "dune"}));
+  EXPECT_EQ(audio_key_parts(std::string("\\\\srv\\share\\Dune.m4b"), "x"), (AudioKeyParts{"", "dune"}));
+  EXPECT_EQ(audio_key_parts(std::string("C:\\Books\\.."), "Some Title"), (AudioKeyParts{"books", "some title"}));
+  EXPECT_EQ(audio_key_parts(std::nullopt, "Dune Part ONE.mp3"), (AudioKeyParts{"", "dune part one.mp3"}));
+}
+
+struct BookCase {
+  const char* path;
+  const char* want;
+};
+
+TEST(BookTitleFromPath, GenericStemsTakeTheFolder) {
+  const BookCase cases[] = {
+      {"Books\\The Hobbit\\Chapter 01.mp3", "The Hobbit"},
+      {"Books\\The Hobbit\\02.mp3", "The Hobbit"},
+      {"Books\\The Hobbit\\Chapters.mp3", "Chapters"},
+      {"Books\\Dune.m4b", "Dune"},
+      {"C:\\Books\\ Dune \\chapter.mp3", "chapter"},
+      {"C:\\Books\\Dune\\Part-2.mp3", "Dune"},
+      {"C:\\Books\\Dune\\cd 1.flac", "Dune"},
+      {"C:\\Books\\Dune\\Partridge.mp3", "Partridge"},
+      {"C:\\Chapter 1.mp3", "Chapter 1"},
+      {"C:/Books/  Dune  /Track_7.ogg", "Dune"},
+      {"C:\\Books\\   \\07.mp3", "07"},
+      {"C:\\Books\\Dune\\  Disc 2  .mp3", "Dune"},
+      {"C:\\Books\\Dune\\", "Dune"},
+      {"C:\\", "Unknown audiobook"},
+      {"C:\\Books\\Bad\xff\\01.mp3", "01"},
+  };
+  for (const BookCase& c : cases) EXPECT_EQ(book_title_from_path(c.path), c.want) << c.path;
+}
+
+Tag tag_with(TagType type, std::vector<TagItem> items) { return Tag{type, std::move(items), {}}; }
+
+TEST(BookTitle, AlbumThenM4bTrackTitleThenPath) {
+  const std::string m4b = "C:\\Books\\Dune\\Chapter 1.M4B";
+  auto tags = [](AudioFormat format, std::vector<Tag> list) { return Result<AudioTags>(AudioTags{format, list}); };
+  const TagItem album{ItemKey::album_title, "  Dune Messiah "};
+  const TagItem empty_album{ItemKey::album_title, " "};
+  const TagItem binary_album{ItemKey::album_title, std::nullopt};
+  const TagItem track{ItemKey::track_title, "Track Name"};
+
+  EXPECT_EQ(book_title(m4b, Result<AudioTags>(make_error("unreadable"))), "Dune");
+  EXPECT_EQ(book_title(m4b, tags(AudioFormat::mp4, {})), "Dune");
+  EXPECT_EQ(book_title(m4b, tags(AudioFormat::mp4, {tag_with(TagType::mp4_ilst, {track, album})})), "Dune Messiah");
+  // An empty album is not skipped for the track title: the path decides.
+  EXPECT_EQ(book_title(m4b, tags(AudioFormat::mp4, {tag_with(TagType::mp4_ilst, {empty_album, track})})), "Dune");
+  EXPECT_EQ(book_title(m4b, tags(AudioFormat::mp4, {tag_with(TagType::mp4_ilst, {binary_album, track})})),
+            "Track Name");
+  EXPECT_EQ(book_title("C:\\Books\\Dune\\01.m4a",
+                       tags(AudioFormat::mp4, {tag_with(TagType::mp4_ilst, {track})})),
+            "Dune");
+  // The primary tag type wins over a tag found earlier; otherwise the first tag serves.
+  const std::vector<Tag> mpeg = {tag_with(TagType::ape, {{ItemKey::album_title, "From APE"}}),
+                                 tag_with(TagType::id3v2, {{ItemKey::album_title, "From ID3v2"}})};
+  EXPECT_EQ(book_title("a.mp3", tags(AudioFormat::mpeg, mpeg)), "From ID3v2");
+  EXPECT_EQ(book_title("a.flac", tags(AudioFormat::flac, mpeg)), "From APE");
+}
+
+TEST(BookGroup, FolderNameInItsOwnCase) {
+  EXPECT_EQ(book_group("C:\\Books\\The Hobbit\\01.mp3"), "The Hobbit");
+  EXPECT_EQ(book_group("C:/Books/Bad\xff/01.mp3"), "Bad\uFFFD");
+  EXPECT_EQ(book_group("C:\\01.mp3"), std::nullopt);
+  EXPECT_EQ(book_group("01.mp3"), std::nullopt);
+}
+
+TEST(Labels, EpisodeLabelAndItemTitle) {
+  EXPECT_EQ(episode_label(2, 5), "Season 2 \u00B7 Episode 5");
+  EXPECT_EQ(episode_label(123, 0), "Season 123 \u00B7 Episode 0");
+  const EpisodeInfoSerde ep{"Show", 1, 2};
+  EXPECT_EQ(item_title(ep, true, "Book", "show.mp3"), "Show");
+  EXPECT_EQ(item_title(std::nullopt, true, "Book", "01.mp3"), "Book");
+  EXPECT_EQ(item_title(std::nullopt, true, "", "01.mp3"), "01.mp3");
+  EXPECT_EQ(item_title(std::nullopt, false, "Book", "clip.mkv"), "clip.mkv");
+}
+
+}  // namespace
+}  // namespace velmot::media
