@@ -80,6 +80,8 @@ struct DirEntry {
 Result<std::vector<DirEntry>> list_directory(const std::string& path);
 
 Result<std::string> current_directory();
+// Changes the process's current directory (for every thread).
+Status set_current_directory(const std::string& path);
 
 // The system's own text for an error code (GetLastError / errno), trailing blanks removed.
 std::string system_error_text(std::uint32_t code);

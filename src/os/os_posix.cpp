@@ -208,6 +208,11 @@ Result<std::string> current_directory() {
   return std::string(cwd.get());
 }
 
+Status set_current_directory(const std::string& path) {
+  if (::chdir(path.c_str()) != 0) return errno_error(errno);
+  return {};
+}
+
 std::string system_error_text(std::uint32_t code) {
   char buf[256];
   const char* text = ::strerror_r(static_cast<int>(code), buf, sizeof buf);

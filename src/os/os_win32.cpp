@@ -277,6 +277,11 @@ Result<std::string> current_directory() {
   return narrow(buf);
 }
 
+Status set_current_directory(const std::string& path) {
+  if (!::SetCurrentDirectoryW(widen(path).c_str())) return last_win32_error();
+  return {};
+}
+
 std::string system_error_text(std::uint32_t code) {
   wchar_t* raw = nullptr;
   const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

@@ -121,5 +121,17 @@ TEST(Files, MoveOverAFolderFailsAndKeepsTheSource) {
   EXPECT_EQ(*read_file(temp), "x");
 }
 
+TEST(Files, CurrentDirectoryCanBeChangedAndRestored) {
+  test_support::TempDir dir;
+  const Result<std::string> before = current_directory();
+  ASSERT_TRUE(before.ok());
+  ASSERT_TRUE(set_current_directory(dir.path()).ok());
+  ASSERT_TRUE(write_file("here.txt", "x", false).ok());
+  EXPECT_EQ(*read_file(path_join(dir.path(), "here.txt")), "x");
+  EXPECT_FALSE(set_current_directory(path_join(dir.path(), "missing")).ok());
+  ASSERT_TRUE(set_current_directory(*before).ok());
+  EXPECT_EQ(*current_directory(), *before);
+}
+
 }  // namespace
 }  // namespace velmot::os

@@ -1,0 +1,192 @@
+// The exact bytes of the state document: fields in table order, no white space, null for
+// absent optional values, and only the escapes JSON requires.
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "os/text.h"
+#include "storage/app_data_json.h"
+
+namespace velmot::storage {
+
+namespace {
+
+struct InvalidText {};
+
+class Writer {
+ public:
+  std::string out;
+
+  void raw(std::string_view text) { out.append(text); }
+
+  void uint(std::uint64_t value) {
+    char buffer[20];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+  }
+
+  void boolean(bool value) { raw(value ? "true" : "false"); }
+
+  void string(std::string_view text) {
+    if (!os::is_valid_utf8(text)) throw InvalidText{};
+    out.push_back('"');
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      switch (c) {
+        case '"': raw("\\\""); break;
+        case '\\': raw("\\\\"); break;
+        case '\b': raw("\\b"); break;
+        case '\f': raw("\\f"); break;
+        case '\n': raw("\\n"); break;
+        case '\r': raw("\\r"); break;
+        case '\t': raw("\\t"); break;
+        default:
+          if (c < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            raw("\\u00");
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+          } else {
+            out.push_back(ch);
+          }
+      }
+    }
+    out.push_back('"');
+  }
+
+  void optional_string(const std::optional<std::string>& text) {
+    if (text) {
+      string(*text);
+    } else {
+      raw("null");
+    }
+  }
+
+  void optional_uint(const std::optional<std::uint64_t>& value) {
+    if (value) {
+      uint(*value);
+    } else {
+      raw("null");
+    }
+  }
+
+  // Writes the separator and the name of the next field: `first` opens the object.
+  void name(std::string_view field, bool first = false) {
+    out.push_back(first ? '{' : ',');
+    out.push_back('"');
+    out.append(field);
+    raw("\":");
+  }
+
+  template <class Map, class WriteValue>
+  void map(const Map& entries, WriteValue&& write_value) {
+    out.push_back('{');
+    bool first = true;
+    for (const auto& [key, value] : entries) {
+      if (!first) out.push_back(',');
+      first = false;
+      string(key);
+      out.push_back(':');
+      write_value(value);
+    }
+    out.push_back('}');
+  }
+};
+
+void write_media(Writer& w, const MediaProgress& m) {
+  w.name("key", true);
+  w.string(m.key);
+  w.name("title");
+  w.string(m.title);
+  w.name("episode");
+  if (m.episode) {
+    w.name("series_title", true);
+    w.string(m.episode->series_title);
+    w.name("season");
+    w.uint(m.episode->season);
+    w.name("episode");
+    w.uint(m.episode->episode);
+    w.raw("}");
+  } else {
+    w.raw("null");
+  }
+  w.name("file_path");
+  w.optional_string(m.file_path);
+  w.name("cover_path");
+  w.optional_string(m.cover_path);
+  w.name("book_group");
+  w.optional_string(m.book_group);
+  w.name("poster_path");
+  w.optional_string(m.poster_path);
+  w.name("position_ms");
+  w.uint(m.position_ms);
+  w.name("duration_ms");
+  w.uint(m.duration_ms);
+  w.name("updated_at_ms");
+  w.uint(m.updated_at_ms);
+  w.raw("}");
+}
+
+void write_event(Writer& w, const CalendarEvent& e) {
+  w.name("id", true);
+  w.string(e.id);
+  w.name("title");
+  w.string(e.title);
+  w.name("start_ms");
+  w.uint(e.start_ms);
+  w.name("end_ms");
+  w.uint(e.end_ms);
+  w.name("all_day");
+  w.boolean(e.all_day);
+  w.name("alarm_at_ms");
+  w.optional_uint(e.alarm_at_ms);
+  w.name("source");
+  w.string(calendar_source_name(e.source));
+  w.name("provider_event_id");
+  w.optional_string(e.provider_event_id);
+  w.name("updated_at_ms");
+  w.uint(e.updated_at_ms);
+  w.name("alarm_acknowledged");
+  w.boolean(e.alarm_acknowledged);
+  w.name("snooze_until_ms");
+  w.optional_uint(e.snooze_until_ms);
+  w.raw("}");
+}
+
+}  // namespace
+
+Result<std::string> encode_app_data(const AppData& data) {
+  Writer w;
+  w.out.reserve(256 + data.media.size() * 320 + data.calendar_events.size() * 300 +
+                data.calendar_event_tombstones.size() * 48);
+  try {
+    w.name("schema_version", true);
+    w.uint(data.schema_version);
+    w.name("updated_at_ms");
+    w.uint(data.updated_at_ms);
+    w.name("settings_updated_at_ms");
+    w.uint(data.settings_updated_at_ms);
+    w.name("media");
+    w.map(data.media, [&](const MediaProgress& m) { write_media(w, m); });
+    w.name("calendar_events");
+    w.map(data.calendar_events, [&](const CalendarEvent& e) { write_event(w, e); });
+    w.name("calendar_event_tombstones");
+    w.map(data.calendar_event_tombstones, [&](std::uint64_t t) { w.uint(t); });
+    w.name("alarm_lead_minutes");
+    w.uint(data.alarm_lead_minutes);
+    w.name("alarm_volume_percent");
+    w.uint(data.alarm_volume_percent);
+    w.name("alarm_snooze_short_minutes");
+    w.uint(data.alarm_snooze_short_minutes);
+    w.name("alarm_snooze_long_minutes");
+    w.uint(data.alarm_snooze_long_minutes);
+    w.raw("}");
+  } catch (const InvalidText&) {
+    return make_error("state text is not valid UTF-8");
+  }
+  return std::move(w.out);
+}
+
+}  // namespace velmot::storage

@@ -1,0 +1,21 @@
+// The JSON form of AppData, shared by the local state file and every cloud file: compact, fields
+// in a fixed order, absent optional values as null, unknown fields ignored when reading.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "os/result.h"
+#include "storage/app_data.h"
+
+namespace velmot::storage {
+
+// The document bytes: one JSON object without any white space. Fails only for a record holding
+// text that is not valid UTF-8, which no reader could take back.
+Result<std::string> encode_app_data(const AppData& data);
+
+// Strict typed reading of one document; the first problem ends it, and the error text names the
+// problem and its byte offset ("number too large at byte 57").
+Result<AppData> decode_app_data(std::string_view bytes);
+
+}  // namespace velmot::storage

@@ -1,0 +1,41 @@
+#include "storage/media_title.h"
+
+#include "os/text.h"
+
+namespace velmot::storage {
+
+namespace {
+
+// What PotPlayer appends to its window title after the media name, applied in this order.
+constexpr std::string_view kTitleMarkers[] = {" - PotPlayer", " - Daum PotPlayer", " | PotPlayer"};
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool looks_like_path(std::string_view t) {
+  const bool drive = t.size() >= 3 && is_ascii_letter(t[0]) && t[1] == ':' && is_separator(t[2]);
+  const bool unc = t.starts_with("\\\\") || t.starts_with("//");
+  return drive || unc || t.starts_with('/');
+}
+
+}  // namespace
+
+std::string_view last_path_component(std::string_view text) {
+  if (!text.empty() && is_separator(text.back())) text.remove_suffix(1);
+  const std::size_t cut = text.find_last_of("\\/");
+  return cut == std::string_view::npos ? text : text.substr(cut + 1);
+}
+
+std::string display_title(std::string_view text) {
+  std::string_view t = os::trim_white_space(text);
+  for (const std::string_view marker : kTitleMarkers) {
+    if (const std::size_t at = t.rfind(marker); at != std::string_view::npos) t = t.substr(0, at);
+  }
+  t = os::trim_white_space(t);
+  while (t.starts_with('"')) t.remove_prefix(1);
+  while (t.ends_with('"')) t.remove_suffix(1);
+  if (looks_like_path(t)) t = last_path_component(t);
+  return std::string(t);
+}
+
+}  // namespace velmot::storage

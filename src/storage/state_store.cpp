@@ -1,0 +1,76 @@
+#include "storage/state_store.h"
+
+#include <utility>
+
+#include "os/os.h"
+#include "os/path.h"
+#include "storage/app_data_json.h"
+#include "storage/atomic_file.h"
+#include "storage/cloud_state.h"
+#include "storage/media_keys.h"
+#include "storage/state_file.h"
+
+namespace velmot::storage {
+
+StoreClocks system_clocks() {
+  return {&os::now_ms, [] { return static_cast<MonotonicMs>(os::monotonic_ms()); }};
+}
+
+bool cloud_interval_passed(const StateStore& store, MonotonicMs instant) {
+  return store.clocks.monotonic_ms() - instant >= kCloudIntervalMs;
+}
+
+Result<std::string> data_folder() {
+  const os::EnvValue local = os::get_env("LOCALAPPDATA");
+  if (local.kind == os::EnvKind::set) return os::path_join(local.value, "Quorlin");
+  Result<std::string> current = os::current_directory();
+  if (!current) return current.error();
+  return os::path_join(*current, ".quorlin-data");
+}
+
+Result<StateStore> open_store() {
+  Result<std::string> folder = data_folder();
+  if (!folder) return folder.error();
+  return open_store_in(*folder);
+}
+
+Result<StateStore> open_store_in(const std::string& folder, StoreClocks clocks) {
+  if (Status made = os::create_directories(folder); !made) return made.error();
+  StateStore store;
+  store.clocks = std::move(clocks);
+  store.state_path = os::path_join(folder, "state.json");
+  store.cloud_folder = resolve_cloud_folder();
+  store.device_id = device_id();
+
+  Result<AppData> loaded = load_state_file(store.state_path, store.clocks.now_ms);
+  if (!loaded) return loaded.error();
+  store.data = std::move(loaded).value();
+  AppData& data = store.data;
+  // Documents older than schema 6 kept their settings' time in updated_at_ms.
+  if (data.schema_version < CURRENT_SCHEMA_VERSION && data.settings_updated_at_ms == 0) {
+    data.settings_updated_at_ms = data.updated_at_ms;
+  }
+  normalize_media_map(data.media);
+  if (store.cloud_folder) (void)pull_cloud_state(data, *store.cloud_folder, store.device_id);
+  data.schema_version = CURRENT_SCHEMA_VERSION;
+
+  const MonotonicMs now = store.clocks.monotonic_ms();
+  store.last_cloud_pull = now;
+  store.last_cloud_write = now - kCloudIntervalMs;  // the first save writes the own cloud file
+  store.cloud_dirty = true;
+  if (Status saved = save_state(store); !saved) return saved.error();
+  return store;
+}
+
+Status save_state(StateStore& store) {
+  store.data.schema_version = CURRENT_SCHEMA_VERSION;
+  store.data.updated_at_ms = store.clocks.now_ms();
+  Result<std::string> bytes = encode_app_data(store.data);
+  if (!bytes) return bytes.error();
+  if (Status written = write_file_atomically(store.state_path, *bytes); !written) return written;
+  store.cloud_dirty = true;
+  if (cloud_interval_passed(store, store.last_cloud_write)) return sync_cloud_state(store);
+  return {};
+}
+
+}  // namespace velmot::storage

@@ -1,0 +1,41 @@
+#include "storage/media_title.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velmot::storage {
+namespace {
+
+struct TitleCase {
+  const char* name;
+  std::string text;
+  std::string want;
+};
+const TitleCase kTitleCases[] = {
+    {"PlayerMarker", "Show.Name.S01E02.mkv - PotPlayer", "Show.Name.S01E02.mkv"},
+    {"DrivePath", "C:\\Media\\Book\\01 Intro.mp3 - PotPlayer", "01 Intro.mp3"},
+    {"QuotedWithBarMarker", "\"Movie\" | PotPlayer", "Movie"},
+    {"EachMarkerCutOnceAtItsLastOccurrence", "a - PotPlayer - PotPlayer", "a - PotPlayer"},
+    {"AllThreeMarkersInOrder", "x | PotPlayer - Daum PotPlayer - PotPlayer", "x"},
+    {"TrailingSeparatorSkipped", "C:\\Videos\\", "Videos"},
+    {"DriveAloneIsNoPath", "C:", "C:"},
+    {"DriveWithoutSeparatorIsNoPath", "C:x\\y", "C:x\\y"},
+    {"SingleSlashIsEmpty", "/", ""},
+    {"OnlySeparators", "C:\\\\", ""},
+    {"Unc", "\\\\server\\share\\clip.mp4", "clip.mp4"},
+    {"ForwardSlashes", "//server/share/a.mkv", "a.mkv"},
+    {"RootedPosix", "/home/u/b.mp3", "b.mp3"},
+    {"RelativeIsNoPath", "folder\\x.mkv", "folder\\x.mkv"},
+    {"UnicodeWhiteSpaceAndQuotes", "\xE3\x80\x80 \"\"C:/v/\xC3\xA9.mkv\"\" \xC2\xA0", "\xC3\xA9.mkv"},
+    {"QuotesOnlyAtTheEnds", "\"a \"b\" c\"", "a \"b\" c"},
+    {"MarkerWithoutBlankStays", "x- PotPlayer", "x- PotPlayer"},
+    {"Empty", "  ", ""},
+};
+class DisplayTitle : public testing::TestWithParam<TitleCase> {};
+TEST_P(DisplayTitle, Cleans) { EXPECT_EQ(display_title(GetParam().text), GetParam().want); }
+INSTANTIATE_TEST_SUITE_P(MediaTitle, DisplayTitle, testing::ValuesIn(kTitleCases),
+                         [](const testing::TestParamInfo<TitleCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace velmot::storage
