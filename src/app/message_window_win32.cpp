@@ -1,5 +1,6 @@
 #include <windows.h>
-// After windows.h, which gdiplus.h needs.
+// gdiplus.h needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include "app/signals.h"

@@ -7,6 +7,7 @@
 
 #include "alarm/alarm_tone.h"
 #include "app/thread_name.h"
+#include "app/shared_state.h"
 #include "app/tray_commands.h"
 #include "app/windows_win32.h"
 

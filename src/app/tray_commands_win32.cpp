@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/signals.h"
+#include "app/shared_state.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
 #include "app/windows_win32.h"

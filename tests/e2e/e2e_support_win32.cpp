@@ -1,5 +1,7 @@
 #include "e2e/e2e_support_win32.h"
 
+// gdiplus.h needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
+#include <objidl.h>
 #include <gdiplus.h>
 #include <shellapi.h>
 
@@ -145,13 +147,19 @@ int count_windows_of(DWORD pid) {
   return search.count;
 }
 
-bool tray_icon_present(HWND window, UINT id) {
+namespace {
+bool notify_icon(DWORD operation, HWND window, UINT id) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = window;
   data.uID = id;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  return Shell_NotifyIconW(operation, &data) != FALSE;
 }
+}  // namespace
+
+bool tray_icon_present(HWND window, UINT id) { return notify_icon(NIM_MODIFY, window, id); }
+
+bool remove_tray_icon(HWND window, UINT id) { return notify_icon(NIM_DELETE, window, id); }
 
 bool save_screenshot(const RECT& area, const std::string& png_path) {
   const int width = area.right - area.left;

@@ -54,6 +54,9 @@ int count_windows_of(DWORD pid);
 // succeeds only for an icon that exists.
 bool tray_icon_present(HWND window, UINT id);
 
+// Makes the shell forget the icon, as a restarted shell would.
+bool remove_tray_icon(HWND window, UINT id);
+
 // Saves the screen rectangle `area` as a PNG file.
 bool save_screenshot(const RECT& area, const std::string& png_path);
 
