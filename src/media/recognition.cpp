@@ -4,6 +4,8 @@
 
 #include "media/media_path.h"
 #include "os/text.h"
+#include "storage/media_keys.h"
+#include "storage/media_title.h"
 
 namespace velmot::media {
 
@@ -169,6 +171,21 @@ std::optional<std::string> book_group(std::string_view path) {
   const std::optional<std::string_view> folder = path_folder_name(path);
   if (!folder) return std::nullopt;
   return os::sanitize_utf8(*folder);
+}
+
+ItemIdentity identify_item(std::string_view display_title, const std::optional<std::string>& path) {
+  ItemIdentity item;
+  item.episode = recognize_episode(display_title);
+  item.audio = is_audio_file(path ? std::string_view(*path) : display_title);
+  if (item.audio) {
+    const AudioKeyParts parts = audio_key_parts(path, display_title);
+    item.key = storage::audio_key(parts.group, parts.name);
+  } else if (item.episode) {
+    item.key = storage::episode_key(item.episode->series_title, item.episode->season, item.episode->episode);
+  } else {
+    item.key = storage::file_key(display_title);
+  }
+  return item;
 }
 
 std::string episode_label(std::uint16_t season, std::uint16_t episode) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "media/audio_tags.h"
-#include "media/storage_shim.h"
+#include "storage/app_data.h"
 #include "os/result.h"
 
 namespace velmot::media {
@@ -40,6 +40,16 @@ std::string book_title_from_path(std::string_view path);
 std::string book_title(std::string_view path, const Result<AudioTags>& tags);
 // The name of the folder holding the file in its own letter case, invalid text replaced.
 std::optional<std::string> book_group(std::string_view path);
+
+// What the watcher identifies from a display title and, when known, the file's path: the
+// episode recognised in the title, whether the item is audio (by the path when there is one),
+// and its key: the audiobook key for audio, else the episode key, else the "file:" key.
+struct ItemIdentity {
+  std::optional<storage::EpisodeInfoSerde> episode;
+  bool audio = false;
+  std::string key;
+};
+ItemIdentity identify_item(std::string_view display_title, const std::optional<std::string>& path);
 
 // "Season 2 · Episode 5".
 std::string episode_label(std::uint16_t season, std::uint16_t episode);

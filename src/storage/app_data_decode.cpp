@@ -29,9 +29,9 @@ std::optional<std::uint64_t> optional_uint(JsonReader& in) {
 
 // Remembers which required fields of one record were seen, so a missing one is reported at the
 // record's opening brace.
-class RecordReader {
+class RequiredFields {
  public:
-  RecordReader(JsonReader& in, const char* record) : in_(in), record_(record), start_(in.offset()) {}
+  RequiredFields(JsonReader& in, const char* record) : in_(in), record_(record), start_(in.offset()) {}
 
   void seen(unsigned bit) { seen_ |= 1u << bit; }
   void require(unsigned bit, const char* field) const {
@@ -60,7 +60,7 @@ void field(const char* name, Read&& read) {
 
 EpisodeInfoSerde read_episode(JsonReader& in) {
   EpisodeInfoSerde out;
-  RecordReader r(in, "episode");
+  RequiredFields r(in, "episode");
   in.read_object([&](std::string key) {
     if (key == "series_title") {
       field("series_title", [&] { out.series_title = in.read_string(); });
@@ -83,7 +83,7 @@ EpisodeInfoSerde read_episode(JsonReader& in) {
 
 MediaProgress read_media(JsonReader& in) {
   MediaProgress out;
-  RecordReader r(in, "media item");
+  RequiredFields r(in, "media item");
   in.read_object([&](std::string key) {
     if (key == "key") {
       field("key", [&] { out.key = in.read_string(); });
@@ -139,7 +139,7 @@ CalendarSource read_source(JsonReader& in) {
 
 CalendarEvent read_event(JsonReader& in) {
   CalendarEvent out;
-  RecordReader r(in, "calendar event");
+  RequiredFields r(in, "calendar event");
   in.read_object([&](std::string key) {
     if (key == "id") {
       field("id", [&] { out.id = in.read_string(); });
@@ -185,12 +185,13 @@ CalendarEvent read_event(JsonReader& in) {
 template <class Map, class ReadValue>
 void read_map(JsonReader& in, Map& out, ReadValue&& read_value) {
   out.clear();
-  in.read_object([&](std::string key) { out.insert_or_assign(std::move(key), read_value(in)); });
+  // Our own documents list keys in order, so the end is the right place to look first.
+  in.read_object([&](std::string key) { out.insert_or_assign(out.end(), std::move(key), read_value(in)); });
 }
 
 AppData read_app_data(JsonReader& in) {
   AppData out;
-  RecordReader r(in, "document");
+  RequiredFields r(in, "document");
   in.read_object([&](std::string key) {
     if (key == "schema_version") {
       field("schema_version", [&] { out.schema_version = static_cast<std::uint32_t>(in.read_uint(kU32)); });

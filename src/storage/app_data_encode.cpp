@@ -30,30 +30,45 @@ class Writer {
   void boolean(bool value) { raw(value ? "true" : "false"); }
 
   void string(std::string_view text) {
-    if (!os::is_valid_utf8(text)) throw InvalidText{};
     out.push_back('"');
-    for (const char ch : text) {
-      const auto c = static_cast<unsigned char>(ch);
-      switch (c) {
-        case '"': raw("\\\""); break;
-        case '\\': raw("\\\\"); break;
-        case '\b': raw("\\b"); break;
-        case '\f': raw("\\f"); break;
-        case '\n': raw("\\n"); break;
-        case '\r': raw("\\r"); break;
-        case '\t': raw("\\t"); break;
-        default:
-          if (c < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            raw("\\u00");
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
-          } else {
-            out.push_back(ch);
-          }
+    std::size_t run = 0;  // start of the bytes not yet copied
+    for (std::size_t i = 0; i < text.size();) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80) {
+        const std::size_t start = i;
+        if (os::decode_utf8(text, i) == os::kReplacementChar && text.substr(start, i - start) != "\xEF\xBF\xBD") {
+          throw InvalidText{};
+        }
+        continue;
+      }
+      if (c >= 0x20 && c != '"' && c != '\\') {
+        ++i;
+        continue;
+      }
+      out.append(text.substr(run, i - run));
+      escape(c);
+      run = ++i;
+    }
+    out.append(text.substr(run));
+    out.push_back('"');
+  }
+
+  void escape(unsigned char c) {
+    switch (c) {
+      case '"': raw("\\\""); break;
+      case '\\': raw("\\\\"); break;
+      case '\b': raw("\\b"); break;
+      case '\f': raw("\\f"); break;
+      case '\n': raw("\\n"); break;
+      case '\r': raw("\\r"); break;
+      case '\t': raw("\\t"); break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        raw("\\u00");
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
       }
     }
-    out.push_back('"');
   }
 
   void optional_string(const std::optional<std::string>& text) {

@@ -13,6 +13,12 @@ constexpr int kMaxDepth = 256;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// ASCII that stands for itself inside a string.
+bool is_plain(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+}
+
 }  // namespace
 
 std::string JsonReadError::text() const {
@@ -53,11 +59,9 @@ bool JsonReader::at_end() {
 }
 
 bool JsonReader::consume(char c) {
-  if (pos_ < text_.size() && peek() == c) {
-    ++pos_;
-    return true;
-  }
-  return false;
+  if (peek() != c) return false;
+  ++pos_;
+  return true;
 }
 
 void JsonReader::expect(char c, const char* problem) {
@@ -128,8 +132,9 @@ std::string JsonReader::read_string() {
       continue;
     }
     if (c != '\\') {
-      out.push_back(static_cast<char>(c));
-      ++pos_;
+      const std::size_t run = pos_;
+      while (pos_ < text_.size() && is_plain(text_[pos_])) ++pos_;
+      out.append(text_.substr(run, pos_ - run));
       continue;
     }
     const std::size_t escape_at = pos_;

@@ -135,6 +135,18 @@ TEST(BookGroup, FolderNameInItsOwnCase) {
   EXPECT_EQ(book_group("01.mp3"), std::nullopt);
 }
 
+TEST(IdentifyItem, AudioKeyWinsOverEpisodeAndPathDecidesAudio) {
+  const ItemIdentity book = identify_item("Show S01E02.mp3", std::string("C:\\Books\\Dune\\Show S01E02.mp3"));
+  EXPECT_TRUE(book.audio);
+  EXPECT_EQ(book.episode, (EpisodeInfoSerde{"Show", 1, 2}));
+  EXPECT_EQ(book.key, "audio:dune:show s01e02");
+  const ItemIdentity episode = identify_item("The.Office.S02E05.mp3", std::string("D:\\TV\\The.Office.S02E05.mkv"));
+  EXPECT_FALSE(episode.audio);
+  EXPECT_EQ(episode.key, "show:the office:s02e05");
+  EXPECT_EQ(identify_item("Holiday Clip.mkv", std::nullopt).key, "file:holiday clip.mkv");
+  EXPECT_EQ(identify_item("Dune.M4B", std::nullopt).key, "audio::dune.m4b");
+}
+
 TEST(Labels, EpisodeLabelAndItemTitle) {
   EXPECT_EQ(episode_label(2, 5), "Season 2 \u00B7 Episode 5");
   EXPECT_EQ(episode_label(123, 0), "Season 123 \u00B7 Episode 0");

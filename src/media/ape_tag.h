@@ -1,0 +1,21 @@
+// APEv1 and APEv2 tags, found by the 32-byte footer at their end: "Album" and "Title" items and
+// the binary "Cover Art (...)" items.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "media/audio_tags.h"
+#include "media/byte_source.h"
+
+namespace velmot::media {
+
+struct FoundApeTag {
+  Tag tag;
+  std::uint64_t begin = 0;  // first byte of the tag, header included
+};
+
+// The tag whose footer ends at `end`, if there is one.
+std::optional<FoundApeTag> read_ape_tag_ending_at(ByteSource& source, std::uint64_t end);
+
+}  // namespace velmot::media

@@ -1,0 +1,118 @@
+#include "media/audio_tag_reader.h"
+
+#include <optional>
+
+#include "media/edge_tags.h"
+#include "media/format_readers.h"
+#include "media/media_path.h"
+#include "os/os.h"
+#include "os/text.h"
+
+namespace velmot::media {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kAsfHeaderGuid = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv;
+
+std::optional<AudioFormat> format_of_extension(std::string_view extension) {
+  const std::string e = os::ascii_lower(extension);
+  if (e == "mp3" || e == "mp2") return AudioFormat::mpeg;
+  if (e == "aac") return AudioFormat::aac;
+  if (e == "m4a" || e == "m4b" || e == "alac" || e == "mp4") return AudioFormat::mp4;
+  if (e == "flac") return AudioFormat::flac;
+  if (e == "ogg" || e == "oga") return AudioFormat::ogg_vorbis;
+  if (e == "opus") return AudioFormat::ogg_opus;
+  if (e == "ape") return AudioFormat::ape;
+  if (e == "mpc") return AudioFormat::mpc;
+  if (e == "tta") return AudioFormat::tta;
+  if (e == "wv") return AudioFormat::wavpack;
+  if (e == "wma" || e == "asf") return AudioFormat::asf;
+  if (e == "wav") return AudioFormat::wav;
+  if (e == "aiff" || e == "aif") return AudioFormat::aiff;
+  if (e == "dsf") return AudioFormat::dsf;
+  if (e == "dff") return AudioFormat::dff;
+  return std::nullopt;
+}
+
+// What the first bytes say; `after_id3` are the bytes that follow a leading ID3v2 tag.
+std::optional<AudioFormat> format_of_content(std::string_view head, std::string_view after_id3) {
+  auto starts = [](std::string_view b, std::string_view magic) { return b.substr(0, magic.size()) == magic; };
+  if (starts(head, "OggS") && head.size() > 27) {
+    const std::string_view body = head.substr(27 + static_cast<std::uint8_t>(head[26]));
+    if (starts(body, "OpusHead")) return AudioFormat::ogg_opus;
+    if (starts(body, "\x01vorbis")) return AudioFormat::ogg_vorbis;
+    return std::nullopt;
+  }
+  if (head.size() >= 8 && head.substr(4, 4) == "ftyp") return AudioFormat::mp4;
+  if (starts(head, "RIFF") && head.size() >= 12 && head.substr(8, 4) == "WAVE") return AudioFormat::wav;
+  if (starts(head, "FORM") && head.size() >= 12 && (head.substr(8, 4) == "AIFF" || head.substr(8, 4) == "AIFC")) {
+    return AudioFormat::aiff;
+  }
+  if (starts(head, "DSD ")) return AudioFormat::dsf;
+  if (starts(head, "FRM8")) return AudioFormat::dff;
+  if (starts(head, kAsfHeaderGuid)) return AudioFormat::asf;
+  if (starts(after_id3, "fLaC")) return AudioFormat::flac;
+  if (starts(after_id3, "MAC ")) return AudioFormat::ape;
+  if (starts(after_id3, "MPCK") || starts(after_id3, "MP+")) return AudioFormat::mpc;
+  if (starts(after_id3, "TTA1")) return AudioFormat::tta;
+  if (starts(after_id3, "wvpk")) return AudioFormat::wavpack;
+  return std::nullopt;
+}
+
+bool looks_like_mpeg(std::string_view head, std::string_view after_id3) {
+  const bool sync = after_id3.size() >= 2 && static_cast<std::uint8_t>(after_id3[0]) == 0xFF &&
+                    (static_cast<std::uint8_t>(after_id3[1]) & 0xE0) == 0xE0;
+  return sync || head.substr(0, 3) == "ID3";
+}
+
+void read_tags_of(AudioFormat format, ByteSource& source, std::vector<Tag>& tags) {
+  switch (format) {
+    case AudioFormat::mpeg:
+    case AudioFormat::aac:
+    case AudioFormat::ape:
+    case AudioFormat::mpc:
+    case AudioFormat::tta:
+    case AudioFormat::wavpack: read_edge_tags(source, tags); return;
+    case AudioFormat::mp4: read_mp4_tags(source, tags); return;
+    case AudioFormat::flac: read_flac_tags(source, tags); return;
+    case AudioFormat::ogg_vorbis:
+    case AudioFormat::ogg_opus: read_ogg_tags(source, tags); return;
+    case AudioFormat::asf: read_asf_tags(source, tags); return;
+    case AudioFormat::wav: read_wav_tags(source, tags); return;
+    case AudioFormat::aiff: read_aiff_tags(source, tags); return;
+    case AudioFormat::dsf: read_dsf_tags(source, tags); return;
+    case AudioFormat::dff: read_dff_tags(source, tags); return;
+  }
+}
+
+}  // namespace
+
+Result<AudioTags> read_audio_tags(ByteSource& source, std::string_view extension) {
+  Result<std::string> head = source.read(0, 64);
+  if (!head) return head.error();
+  const std::uint64_t id3_size = leading_id3v2_size(source);
+  Result<std::string> after_id3 = id3_size > 0 ? source.read(id3_size, 8) : Result<std::string>(*head);
+  if (!after_id3) return after_id3.error();
+
+  std::optional<AudioFormat> format = format_of_content(*head, *after_id3);
+  if (!format) format = format_of_extension(extension);
+  if (!format && looks_like_mpeg(*head, *after_id3)) format = AudioFormat::mpeg;
+  if (!format) return make_error("The file is not in an audio format the tag reader knows.");
+
+  AudioTags result{*format, {}};
+  read_tags_of(*format, source, result.tags);
+  return result;
+}
+
+Result<AudioTags> read_audio_tags(const std::string& path) {
+  Result<os::FileInfo> info = os::file_info(path);
+  if (!info) return info.error();
+  if (!info->exists) return make_error("The audio file does not exist.", Errc::not_found);
+  if (!info->is_regular) return make_error("The audio file is not a regular file.");
+  FileSource source(path, info->size);
+  return read_audio_tags(source, path_extension_of(path).value_or(""));
+}
+
+}  // namespace velmot::media

@@ -1,0 +1,56 @@
+// FLAC: "fLaC" (perhaps after an ID3v2 tag), then metadata blocks up to the one flagged last;
+// the Vorbis comment block and picture blocks make one tag.
+#include "media/edge_tags.h"
+#include "media/format_readers.h"
+#include "media/id3v2_tag.h"
+#include "media/tag_bytes.h"
+#include "media/xiph_comment.h"
+
+namespace velmot::media {
+
+namespace {
+
+constexpr int kVorbisCommentBlock = 4;
+constexpr int kPictureBlock = 6;
+
+}  // namespace
+
+void read_flac_tags(ByteSource& source, std::vector<Tag>& tags) {
+  const std::uint64_t start = leading_id3v2_size(source);
+  if (start > 0) {
+    if (std::optional<Tag> id3v2 = read_id3v2_at(source, 0, source.size())) tags.push_back(std::move(*id3v2));
+  }
+  Result<std::string> magic = read_exact(source, start, 4, 4);
+  if (magic && *magic == "fLaC") {
+    std::optional<Tag> comments;
+    std::vector<Picture> pictures;
+    std::uint64_t pos = start + 4;
+    for (int step = 0; step < kMaxWalkSteps; ++step) {
+      Result<std::string> header = read_exact(source, pos, 4, 4);
+      if (!header) break;
+      const bool last = static_cast<std::uint8_t>((*header)[0]) & 0x80;
+      const int type = static_cast<std::uint8_t>((*header)[0]) & 0x7F;
+      const std::uint64_t size = be24(*header, 1);
+      pos += 4;
+      if (type == kVorbisCommentBlock || type == kPictureBlock) {
+        Result<std::string> block = read_exact(source, pos, size, kMaxTagBytes);
+        if (!block) break;
+        if (type == kPictureBlock) {
+          if (std::optional<Picture> picture = parse_flac_picture(*block)) pictures.push_back(std::move(*picture));
+        } else if (!comments) {
+          comments = parse_vorbis_comments(*block);
+        }
+      }
+      pos += size;
+      if (last || pos > source.size()) break;
+    }
+    if (comments || !pictures.empty()) {
+      Tag tag = comments ? std::move(*comments) : Tag{TagType::vorbis_comments, {}, {}};
+      for (Picture& p : pictures) tag.pictures.push_back(std::move(p));
+      tags.push_back(std::move(tag));
+    }
+  }
+  read_trailing_id3v1(source, tags);
+}
+
+}  // namespace velmot::media

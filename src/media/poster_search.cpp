@@ -1,0 +1,36 @@
+#include <array>
+
+#include "media/cover_art.h"
+#include "media/media_path.h"
+#include "os/os.h"
+#include "os/text.h"
+
+namespace velmot::media {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kPosterNames = {"poster.jpg", "folder.jpg", "cover.jpg",
+                                                          "poster.png", "folder.png", "cover.png"};
+
+bool is_regular_file(const std::string& path) {
+  Result<os::FileInfo> info = os::file_info(path);
+  return info && info->exists && info->is_regular;
+}
+
+}  // namespace
+
+std::optional<std::string> find_poster(std::string_view video_path) {
+  std::optional<std::string_view> folders[2];
+  folders[0] = path_folder(video_path);
+  if (folders[0]) folders[1] = path_folder(*folders[0]);
+  for (const std::optional<std::string_view>& folder : folders) {
+    if (!folder) continue;
+    for (std::string_view name : kPosterNames) {
+      const std::string candidate = path_join_like(*folder, name);
+      if (is_regular_file(candidate)) return os::sanitize_utf8(candidate);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace velmot::media

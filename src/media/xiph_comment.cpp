@@ -1,0 +1,51 @@
+#include "media/xiph_comment.h"
+
+#include "media/tag_bytes.h"
+#include "os/text.h"
+
+namespace velmot::media {
+
+std::optional<Tag> parse_vorbis_comments(std::string_view bytes) {
+  ByteCursor c(bytes);
+  const auto vendor_size = c.le32v();
+  if (!vendor_size || !c.take(*vendor_size)) return std::nullopt;
+  const auto count = c.le32v();
+  if (!count) return std::nullopt;
+  Tag tag{TagType::vorbis_comments, {}, {}};
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const auto size = c.le32v();
+    if (!size) break;
+    const auto comment = c.take(*size);
+    if (!comment) break;
+    const std::size_t eq = comment->find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string key = os::ascii_lower(comment->substr(0, eq));
+    const std::string_view value = comment->substr(eq + 1);
+    if (key == "album") {
+      tag.items.push_back({ItemKey::album_title, utf8_text(value)});
+    } else if (key == "title") {
+      tag.items.push_back({ItemKey::track_title, utf8_text(value)});
+    } else if (key == "metadata_block_picture") {
+      if (std::optional<std::string> raw = base64_decode(value)) {
+        if (std::optional<Picture> picture = parse_flac_picture(*raw)) tag.pictures.push_back(std::move(*picture));
+      }
+    }
+  }
+  return tag;
+}
+
+std::optional<Picture> parse_flac_picture(std::string_view bytes) {
+  ByteCursor c(bytes);
+  const auto type = c.be32v();
+  const auto mime_size = type ? c.be32v() : std::nullopt;
+  const auto mime = mime_size ? c.take(*mime_size) : std::nullopt;
+  const auto description_size = mime ? c.be32v() : std::nullopt;
+  if (!description_size || !c.take(*description_size) || !c.take(16)) return std::nullopt;  // + geometry
+  const auto data_size = c.be32v();
+  const auto data = data_size ? c.take(*data_size) : std::nullopt;
+  if (!data) return std::nullopt;
+  const std::uint8_t picture_type = *type <= 0xFF ? static_cast<std::uint8_t>(*type) : kPictureOther;
+  return Picture{picture_type, latin1_to_utf8(*mime), std::string(*data)};
+}
+
+}  // namespace velmot::media

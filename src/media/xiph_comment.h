@@ -1,0 +1,16 @@
+// Vorbis comments (FLAC, Ogg Vorbis, Ogg Opus) and the FLAC picture structure, which FLAC
+// stores as a metadata block and Ogg streams as a base64 METADATA_BLOCK_PICTURE comment.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "media/audio_tags.h"
+
+namespace velmot::media {
+
+// The comment structure (vendor string, then the list), without any packet prefix.
+std::optional<Tag> parse_vorbis_comments(std::string_view bytes);
+std::optional<Picture> parse_flac_picture(std::string_view bytes);
+
+}  // namespace velmot::media
