@@ -1,4 +1,6 @@
-// The parts of cloud sharing that the state store calls. All run with the shared state lock held.
+// Sharing the state with the user's other computers through the cloud folder: each computer
+// writes its own device file there, reads the files of the others and merges them in. All of it
+// runs with the shared state lock held; the 60-second spacing uses the store's monotonic clock.
 #pragma once
 
 #include <optional>
@@ -6,28 +8,28 @@
 
 #include "os/result.h"
 #include "storage/app_data.h"
+#include "storage/cloud_identity.h"
 #include "storage/state_store.h"
 
 namespace velmot::storage {
 
-// The cloud folder ("Quorlin" in the first OneDrive folder that exists), which may not exist yet.
-std::optional<std::string> resolve_cloud_folder();
-
-// "device-" and the SHA-256 digest of the computer name, a NUL and the user name.
-std::string device_id();
-
-// Merges the cloud copies of the other computers into `local`; true when anything changed.
-// Never fails: unreadable files and folders are skipped.
+// Merges the cloud view of the cloud folder's state.json and of every devices\*.json (this
+// computer's own file included) into `local`; true when anything changed. Never fails: files and
+// folders that cannot be read or decoded are skipped.
 bool pull_cloud_state(AppData& local, const std::string& cloud_folder, const std::string& device_id);
 
-// The cloud pass: writes this computer's shared copy and rewrites the other readable copies.
+// The cloud pass: pulls, writes state.json again when the pull changed it, writes this computer's
+// device file and rewrites the other readable files that carry no device name in cloud-view form.
 // Marks the pass begun whatever the outcome; clears cloud_dirty only after a complete pass.
+// Without a cloud folder it succeeds and changes nothing.
 Status sync_cloud_state(StateStore& store);
 
-// The periodic check of the media watcher loop; returns an error text for the panel warning.
+// The periodic check of the media watcher loop: once a minute looks for the cloud folder again,
+// pulls and saves what changed, and flushes unshared changes the last save could not share.
+// Returns an error text for the panel warning.
 std::optional<std::string> cloud_tick(StateStore& store);
 
-// Writes unshared changes at once, regardless of the 60-second spacing (used at shutdown).
+// Shares unshared changes at once, regardless of the 60-second spacing (used at shutdown).
 std::optional<std::string> flush_cloud_state(StateStore& store);
 
 }  // namespace velmot::storage

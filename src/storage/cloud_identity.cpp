@@ -1,0 +1,46 @@
+#include "storage/cloud_identity.h"
+
+#include "os/path.h"
+
+namespace velmot::storage {
+
+namespace {
+
+std::string env_or(const EnvReader& env, std::string_view name, std::string_view fallback) {
+  os::EnvValue value = env(name);
+  return value.kind == os::EnvKind::set ? std::move(value.value) : std::string(fallback);
+}
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+std::optional<std::string> resolve_cloud_folder(const EnvReader& env) {
+  for (const std::string_view name : {"OneDrive", "OneDriveConsumer", "OneDriveCommercial"}) {
+    const os::EnvValue value = env(name);
+    if (value.kind != os::EnvKind::set || value.value.empty()) continue;
+    const Result<os::FileInfo> info = os::file_info(value.value);
+    if (info.ok() && info->is_directory) return os::path_join(value.value, "Quorlin");
+  }
+  return std::nullopt;
+}
+
+std::string device_id(const EnvReader& env) {
+  std::string identity = env_or(env, "COMPUTERNAME", "windows-device");
+  identity.push_back('\0');
+  identity += env_or(env, "USERNAME", "user");
+  return "device-" + os::sha256_hex(identity);
+}
+
+bool is_device_file_name(std::string_view path) {
+  constexpr std::string_view kPrefix = "device-";
+  if (os::path_extension(path) != "json") return false;
+  const std::string_view stem = os::path_stem(path);
+  if (stem.size() != kPrefix.size() + 64 || !stem.starts_with(kPrefix)) return false;
+  for (const char c : stem.substr(kPrefix.size())) {
+    if (!is_hex_digit(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace velmot::storage

@@ -1,0 +1,113 @@
+#include "storage/cloud_merge.h"
+
+#include <algorithm>
+
+#include "storage/media_keys.h"
+
+namespace velmot::storage {
+
+namespace {
+
+bool merge_media(MediaMap& local, const MediaMap& remote) {
+  bool changed = false;
+  for (const auto& [key, item] : remote) {
+    const auto mine = local.find(key);
+    if (mine != local.end() && mine->second.updated_at_ms >= item.updated_at_ms) continue;
+    MediaProgress replacement = item;
+    if (mine != local.end()) {
+      for (auto field : {&MediaProgress::file_path, &MediaProgress::cover_path, &MediaProgress::poster_path}) {
+        if (!(replacement.*field)) replacement.*field = mine->second.*field;
+      }
+    }
+    local.insert_or_assign(key, std::move(replacement));
+    changed = true;
+  }
+  return changed;
+}
+
+bool merge_tombstones(AppData& local, const TombstoneMap& remote) {
+  bool changed = false;
+  for (const auto& [id, time] : remote) {
+    const auto [slot, inserted] = local.calendar_event_tombstones.try_emplace(id, time);
+    if (inserted) {
+      changed = true;
+    } else if (slot->second < time) {
+      slot->second = time;
+      changed = true;
+    }
+    const auto event = local.calendar_events.find(id);
+    if (event != local.calendar_events.end() && event->second.updated_at_ms <= time) {
+      local.calendar_events.erase(event);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool merge_events(AppData& local, const AppData& remote) {
+  bool changed = false;
+  for (const auto& [id, event] : remote.calendar_events) {
+    // A record filed under another id would break the map's invariant; such a copy is not ours.
+    if (event.id != id) continue;
+    const auto tombstone = local.calendar_event_tombstones.find(id);
+    if (tombstone != local.calendar_event_tombstones.end() && tombstone->second >= event.updated_at_ms) continue;
+    const auto mine = local.calendar_events.find(id);
+    if (mine != local.calendar_events.end() && mine->second.updated_at_ms >= event.updated_at_ms) continue;
+    local.calendar_events.insert_or_assign(id, event);
+    // A document that still carries its own older tombstone for the id has just had it merged in
+    // above; dropping it here would only bring it back with the next merge of the same document.
+    if (tombstone != local.calendar_event_tombstones.end() && !remote.calendar_event_tombstones.contains(id)) {
+      local.calendar_event_tombstones.erase(tombstone);
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+template <class T>
+T clamp_to(T value, T low, T high) {
+  return std::min(std::max(value, low), high);
+}
+
+bool merge_settings(AppData& local, const AppData& remote) {
+  const std::uint64_t remote_time = settings_time(remote);
+  if (remote_time <= local.settings_updated_at_ms) return false;
+  local.alarm_lead_minutes = clamp_to<std::uint32_t>(remote.alarm_lead_minutes, 1, 120);
+  local.alarm_volume_percent = clamp_to<std::uint8_t>(remote.alarm_volume_percent, 1, 100);
+  const std::uint32_t short_snooze = clamp_to<std::uint32_t>(remote.alarm_snooze_short_minutes, 1, 60);
+  local.alarm_snooze_short_minutes = short_snooze;
+  local.alarm_snooze_long_minutes = clamp_to<std::uint32_t>(remote.alarm_snooze_long_minutes, short_snooze + 1, 120);
+  local.settings_updated_at_ms = remote_time;
+  return true;
+}
+
+}  // namespace
+
+AppData cloud_view(const AppData& data) {
+  AppData view = data;
+  normalize_media_map(view.media);
+  std::erase_if(view.media, [](const auto& entry) {
+    const MediaProgress& item = entry.second;
+    return !item.episode && !item.key.starts_with("audio:");
+  });
+  for (auto& [key, item] : view.media) {
+    item.file_path.reset();
+    item.cover_path.reset();
+    item.poster_path.reset();
+  }
+  return view;
+}
+
+bool merge_remote_state(AppData& local, const AppData& remote) {
+  bool changed = merge_media(local.media, remote.media);
+  changed = merge_tombstones(local, remote.calendar_event_tombstones) || changed;
+  changed = merge_events(local, remote) || changed;
+  changed = merge_settings(local, remote) || changed;
+  if (remote.updated_at_ms > local.updated_at_ms) {
+    local.updated_at_ms = remote.updated_at_ms;
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace velmot::storage
