@@ -28,6 +28,8 @@ const FixtureCase kFixtures[] = {
     {"id3v23_unsync.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
     {"id3v23_unsync_plain.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
     {"id3v24_unsync.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
+    {"multi_value.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {}},
+    {"multi_value.ogg", AudioFormat::ogg_vorbis, TagType::vorbis_comments, kAlbum, kTitle, {}},
     {"bmp_cover.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, std::nullopt, {Pic::front_bmp, Pic::other_jpeg}},
     {"tags.m4a", AudioFormat::mp4, TagType::mp4_ilst, kAlbum, kTitle, {Pic::front_jpeg, Pic::back_png}},
     {"tags.alac", AudioFormat::mp4, TagType::mp4_ilst, kAlbum, kTitle, {Pic::front_jpeg, Pic::back_png}},
