@@ -28,6 +28,7 @@ const FixtureCase kFixtures[] = {
     {"id3v23_unsync.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
     {"id3v23_unsync_plain.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
     {"id3v24_unsync.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
+    {"id3v23_compressed.mp3", AudioFormat::mpeg, TagType::id3v2, std::nullopt, kTitle, {}},
     {"multi_value.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {}},
     {"multi_value.ogg", AudioFormat::ogg_vorbis, TagType::vorbis_comments, kAlbum, kTitle, {}},
     {"bmp_cover.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, std::nullopt, {Pic::front_bmp, Pic::other_jpeg}},
