@@ -93,6 +93,12 @@ Result<FileInfo> file_info(const std::string& path) {
   return info;
 }
 
+Status set_modified_time(const std::string& path, std::int64_t unix_seconds) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unix_seconds), 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return errno_error(errno);
+  return {};
+}
+
 Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return errno_error(errno);
