@@ -432,6 +432,7 @@ TEST_F(CloudSyncTest, AVanishedFolderMakesPassesSucceedWithoutEffectUntilItRetur
   ASSERT_TRUE(os::create_directories(cloud).ok());
   minute_passes();
   tick(a);  // found again: the tick saves and the save shares
+  EXPECT_EQ(file_document(a.store.state_path).updated_at_ms, a.clock.wall);
   EXPECT_FALSE(a.store.cloud_dirty);
   EXPECT_EQ(a.store.cloud_folder, cloud);
   EXPECT_EQ(file_document(a.own_file).alarm_lead_minutes, 10u);
