@@ -56,6 +56,8 @@ Result<CalendarCredentials> decode_credentials_json(std::string_view plaintext) 
   } catch (const json::parse_error& e) {
     // The reader's own message quotes the text it read, which may be a link: keep only the place.
     return make_error("calendar credentials: invalid JSON at byte " + std::to_string(e.byte));
+  } catch (const json::exception&) {
+    return make_error("calendar credentials: invalid JSON");  // a number beyond every width, for one
   }
   if (repeated) return make_error("calendar credentials: a member is given twice");
   if (!value.is_object()) return make_error("calendar credentials: expected a JSON object");

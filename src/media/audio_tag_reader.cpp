@@ -14,6 +14,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// Enough for an Ogg page header with a full segment table and the start of its packet.
+constexpr std::size_t kHeadBytes = 27 + 255 + 8;
+
 constexpr std::string_view kAsfHeaderGuid = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv;
 
 std::optional<AudioFormat> format_of_extension(std::string_view extension) {
@@ -40,7 +43,9 @@ std::optional<AudioFormat> format_of_extension(std::string_view extension) {
 std::optional<AudioFormat> format_of_content(std::string_view head, std::string_view after_id3) {
   auto starts = [](std::string_view b, std::string_view magic) { return b.substr(0, magic.size()) == magic; };
   if (starts(head, "OggS") && head.size() > 27) {
-    const std::string_view body = head.substr(27 + static_cast<std::uint8_t>(head[26]));
+    const std::size_t body_at = 27 + static_cast<std::uint8_t>(head[26]);
+    if (body_at > head.size()) return std::nullopt;
+    const std::string_view body = head.substr(body_at);
     if (starts(body, "OpusHead")) return AudioFormat::ogg_opus;
     if (starts(body, "\x01vorbis")) return AudioFormat::ogg_vorbis;
     return std::nullopt;
@@ -90,7 +95,7 @@ void read_tags_of(AudioFormat format, ByteSource& source, std::vector<Tag>& tags
 }  // namespace
 
 Result<AudioTags> read_audio_tags(ByteSource& source, std::string_view extension) {
-  Result<std::string> head = source.read(0, 64);
+  Result<std::string> head = source.read(0, kHeadBytes);
   if (!head) return head.error();
   const std::uint64_t id3_size = leading_id3v2_size(source);
   Result<std::string> after_id3 = id3_size > 0 ? source.read(id3_size, 8) : Result<std::string>(*head);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "os/path.h"
 #include "test_support/temp_dir.h"
 
@@ -33,6 +35,9 @@ struct DecodeCase {
   CalendarCredentials want;  // when readable
 };
 
+// A failing case is named, never shown: its plaintext holds links.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 const DecodeCase kDecodeCases[] = {
     {"ExtraMemberIgnored", R"({"outlook_ics_url":"https://a.example/1","extra":{"k":[1,2]},"google_ics_url":null,"saved_at_ms":5})",
      true, {"https://a.example/1", std::nullopt, 5}},
@@ -51,6 +56,7 @@ const DecodeCase kDecodeCases[] = {
     {"NegativeTime", R"({"saved_at_ms":-1})", false, {}},
     {"FractionalTime", R"({"saved_at_ms":1.5})", false, {}},
     {"NullTime", R"({"saved_at_ms":null})", false, {}},
+    {"NumberBeyondEveryWidth", R"({"saved_at_ms":1e999})", false, {}},
     {"NotUtf8", "{\"outlook_ics_url\":\"https://a.example/\xFF\"}", false, {}},
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace velmot::calendar {
@@ -24,6 +25,9 @@ struct UrlCase {
   std::string want_target;
   std::string want_error;   // the sentence, when it is refused
 };
+
+// A failing case is named, never shown: its input is a link.
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
 
 UrlCase ok(const char* name, std::string input, std::string host, std::string target) {
   return {name, std::move(input), std::move(host), std::move(target), {}};
