@@ -113,6 +113,9 @@ struct OracleCase {
   TagType type;  // the tag compared
   std::function<View(const std::string&)> taglib;
   bool taglib_finds_nothing = false;  // where TagLib misreads the file (see the case)
+  // Where the albums differ (see the case): TagLib's and ours.
+  const char* taglib_album = nullptr;
+  const char* our_album = nullptr;
 };
 
 const OracleCase kCases[] = {
@@ -128,11 +131,23 @@ const OracleCase kCases[] = {
     // The same frames without the extended header show that the rest agrees.
     {"id3v23_unsync.mp3", TagType::id3v2,
      [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }, true},
+    // TagLib inflates compressed frames with zlib; our reader depends on nothing beyond the
+    // standard library and skips them, so the album falls back to the path rule.
+    {"id3v23_compressed.mp3", TagType::id3v2,
+     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }, false, "Compressed", ""},
     {"id3v23_unsync_plain.mp3", TagType::id3v2,
      [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
     {"id3v24_unsync.mp3", TagType::id3v2,
      [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
     {"bmp_cover.mp3", TagType::id3v2, [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
+    // A tag may hold several album values. TagLib's album() joins them with blanks; the book
+    // title takes the first album item, so ours is the first value alone.
+    {"multi_value.mp3", TagType::id3v2,
+     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }, false,
+     "Dune \u2013 \u00C9dition Second Album", "Dune \u2013 \u00C9dition"},
+    {"multi_value.ogg", TagType::vorbis_comments,
+     [](const std::string& p) { TagLib::Ogg::Vorbis::File f(p.c_str()); return of_xiph(f.tag(), f.tag()->pictureList()); },
+     false, "Dune \u2013 \u00C9dition Second Album", "Dune \u2013 \u00C9dition"},
     {"tags.tta", TagType::id3v2,
      [](const std::string& p) { TagLib::TrueAudio::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
     {"tags.aiff", TagType::id3v2,
@@ -207,7 +222,12 @@ TEST_P(TagLibAgrees, AlbumTitleAndPictures) {
     return;
   }
   EXPECT_FALSE(want.album.empty() && want.title.empty()) << "TagLib found nothing";
-  EXPECT_EQ(got.album, want.album);
+  if (c.taglib_album) {
+    EXPECT_EQ(want.album, c.taglib_album);
+    EXPECT_EQ(got.album, c.our_album);
+  } else {
+    EXPECT_EQ(got.album, want.album);
+  }
   EXPECT_EQ(got.title, want.title);
   EXPECT_EQ(got.pictures, want.pictures);
 }

@@ -1,0 +1,56 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "app/signals.h"
+#include "app/windows_win32.h"
+
+namespace velmot::app {
+
+namespace {
+
+struct DialogWindow {
+  const wchar_t* class_name;
+  const wchar_t* title;
+  int width;
+  int height;
+  std::atomic<void*>& handle;
+  std::atomic<void*>& first_edit;
+};
+
+void focus_first_edit(const DialogWindow& d) {
+  if (HWND edit = load_window(d.first_edit)) SetFocus(edit);
+}
+
+void open_dialog(const DialogWindow& d, HWND owner) {
+  if (HWND existing = load_window(d.handle)) {
+    ShowWindow(existing, SW_SHOWNORMAL);
+    SetForegroundWindow(existing);
+    focus_first_edit(d);
+    return;
+  }
+  HWND dialog = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, d.class_name, d.title, WS_CAPTION | WS_SYSMENU, 0, 0,
+                                d.width, d.height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!dialog) return;
+  store_window(d.handle, dialog);
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2;
+  SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(dialog, SW_SHOWNORMAL);
+  focus_first_edit(d);
+}
+
+}  // namespace
+
+void open_reminder_dialog(HWND owner) {
+  open_dialog({L"QuorlinReminderDialog", L"Add a local reminder", 350, 190, reminder_dialog, reminder_title_edit}, owner);
+}
+
+void open_settings_dialog(HWND owner) {
+  open_dialog({L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330, settings_dialog, outlook_link_edit},
+              owner);
+}
+
+}  // namespace velmot::app

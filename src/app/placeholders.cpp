@@ -1,0 +1,27 @@
+#include "app/placeholders.h"
+
+#include <chrono>
+#include <thread>
+
+namespace velmot::app {
+
+namespace {
+void wait_for_stop() {
+  while (!stop_requested.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+}  // namespace
+
+void calendar_sync_worker_placeholder(SignalReceiver signals, SharedStateHandle) {
+  // Shutdown signals once after setting the stop flag; the wait ends at that signal.
+  while (!stop_requested.load(std::memory_order_acquire)) {
+    if (signals.receive_for(std::chrono::milliseconds(60000)) == Received::disconnected) wait_for_stop();
+  }
+}
+
+void power_monitor_placeholder(SharedStateHandle) { wait_for_stop(); }
+void calendar_alarm_worker_placeholder(SharedStateHandle) { wait_for_stop(); }
+void potplayer_watcher_placeholder(SharedStateHandle) { wait_for_stop(); }
+
+void pause_potplayer_placeholder() {}
+
+}  // namespace velmot::app

@@ -1,0 +1,34 @@
+// The body of data that the user-interface thread and the four workers share, behind the one
+// lock of the system. Take the lock (SharedStateLock::lock) to read or change any field; a
+// taker that finds it poisoned skips its change unless its own rules say otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/signals.h"
+#include "storage/state_store.h"
+
+namespace velmot::app {
+
+struct SharedState {
+  explicit SharedState(storage::StateStore opened) : store(std::move(opened)) {}
+
+  storage::StateStore store;
+  std::string media_status = "PotPlayer not detected";
+  std::string calendar_status = "Calendar feeds not connected";
+  std::optional<std::string> now_playing_title;
+  std::optional<std::string> now_playing_detail;  // "Season {} · Episode {}" for an episode
+  std::optional<std::string> warning;             // the panel shows "Warning: {}"
+  std::uint64_t now_playing_position_ms = 0;
+  std::uint64_t now_playing_duration_ms = 0;
+};
+
+inline SharedStateHandle make_shared_state(storage::StateStore store) {
+  return std::make_shared<SharedStateLock>(std::move(store));
+}
+
+}  // namespace velmot::app

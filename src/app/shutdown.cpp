@@ -1,0 +1,23 @@
+#include "app/shutdown.h"
+
+#include <optional>
+#include <string>
+
+#include "app/shared_state.h"
+#include "app/standard_error.h"
+#include "storage/cloud_state.h"
+
+namespace velmot::app {
+
+void flush_cloud_at_shutdown(SharedStateLock& state) {
+  auto shared = state.lock();
+  if (shared.poisoned()) {
+    write_standard_error_line("Could not flush Velmot cloud state: state lock poisoned.");
+    return;
+  }
+  if (const std::optional<std::string> failure = storage::flush_cloud_state(shared->store)) {
+    write_standard_error_line("Could not flush Velmot cloud state: " + *failure);
+  }
+}
+
+}  // namespace velmot::app

@@ -1,0 +1,57 @@
+// The process-wide values through which the threads signal each other: the stop flag, the
+// shared-state handle for the window procedures, the calendar-sync signal, and the window
+// handles that workers use for repaint requests and balloons. There are no custom window
+// messages between threads.
+//
+// Header-only on purpose: the workers of every folder use these without linking the shell.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "app/poisonable_mutex.h"
+#include "app/set_once.h"
+#include "app/signal_channel.h"
+
+namespace velmot::app {
+
+struct SharedState;  // app/shared_state.h
+using SharedStateLock = PoisonableMutex<SharedState>;
+// Reference counted: start-up, each worker and global_state hold one.
+using SharedStateHandle = std::shared_ptr<SharedStateLock>;
+
+// Set once, by shutdown or the end of the Windows session; every worker loop polls it.
+inline std::atomic<bool> stop_requested{false};
+// Filled by start-up after the workers have started, before the first window exists.
+inline SetOnce<SharedStateHandle> global_state;
+// The sending end of the calendar-sync channel.
+inline SetOnce<SignalSender> sync_signal;
+
+// Window handles (HWND on Windows), null while the window does not exist. Written only on the
+// user-interface thread; workers read them without the state lock.
+inline std::atomic<void*> panel_window{nullptr};
+inline std::atomic<void*> tray_window{nullptr};
+inline std::atomic<void*> settings_dialog{nullptr};
+inline std::atomic<void*> reminder_dialog{nullptr};
+// The first edit field of each dialog, given the focus whenever the dialog is opened.
+inline std::atomic<void*> reminder_title_edit{nullptr};
+inline std::atomic<void*> outlook_link_edit{nullptr};
+
+inline std::atomic<bool> tray_icon_added{false};
+// The panel's GDI+ session, 0 when none runs; the message window ends it when it goes.
+inline std::atomic<std::uintptr_t> gdiplus_token{0};
+
+// The number of the shell's "TaskbarCreated" broadcast; 0 until registered.
+inline std::atomic<std::uint32_t> taskbar_created_message{0};
+
+// Wakes the calendar sync worker. A send after the worker has gone is ignored.
+inline void request_calendar_sync() {
+  if (const SignalSender* sender = sync_signal.get()) (void)sender->send();
+}
+
+// Asks for a repaint of the whole panel (with background erase) if the panel exists; callable
+// from any thread, without the state lock.
+void request_repaint();
+
+}  // namespace velmot::app

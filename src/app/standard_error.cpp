@@ -1,0 +1,14 @@
+#include "app/standard_error.h"
+
+#include <cstdio>
+#include <string>
+
+namespace velmot::app {
+
+void write_standard_error_line(std::string_view line) {
+  const std::string text = std::string(line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace velmot::app

@@ -1,0 +1,79 @@
+#include "app/startup_win32.h"
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "app/placeholders.h"
+#include "app/shared_state.h"
+#include "app/shutdown.h"
+#include "app/standard_error.h"
+#include "app/user_interface_win32.h"
+#include "app/worker_thread.h"
+#include "os/unique_win32.h"
+#include "storage/state_store.h"
+
+namespace velmot::app {
+
+namespace {
+
+constexpr WorkerSpec kCalendarSync{"quorlin-calendar-sync", "calendar sync", "failed to start calendar sync worker"};
+constexpr WorkerSpec kPowerMonitor{"quorlin-power-monitor", "power monitor", "failed to start power monitor"};
+constexpr WorkerSpec kCalendarAlarm{"quorlin-calendar-alarm", "calendar alarm", "failed to start calendar alarm worker"};
+constexpr WorkerSpec kPotPlayerWatch{"quorlin-potplayer-watch", "PotPlayer watcher", "failed to start media watcher"};
+
+}  // namespace
+
+int run_velmot() {
+  SetLastError(0);
+  os::UniqueHandle instance_mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quorlin.Tray.Application.Singleton"));
+  const DWORD mutex_error = GetLastError();
+  if (instance_mutex && mutex_error == ERROR_ALREADY_EXISTS) return 0;  // another instance runs
+  if (!instance_mutex) {
+    write_standard_error_line("Could not create the Velmot instance mutex (Windows error " +
+                              std::to_string(mutex_error) + ").");
+    return 1;
+  }
+
+  Result<storage::StateStore> store = storage::open_store();
+  if (!store) {
+    write_standard_error_line("Could not open Velmot storage: " + store.error().text);
+    return 1;
+  }
+  const SharedStateHandle state = make_shared_state(std::move(store).value());
+
+  SignalChannel channel = make_signal_channel();
+  (void)sync_signal.set(channel.sender);
+
+  // Started in this order and joined in the reverse one.
+  std::array<WorkerThread, 4> workers{
+      WorkerThread(kCalendarSync,
+                   [receiver = std::make_shared<SignalReceiver>(std::move(channel.receiver)), state]() mutable {
+                     calendar_sync_worker_placeholder(std::move(*receiver), state);
+                   }),
+      WorkerThread(kPowerMonitor, [state] { power_monitor_placeholder(state); }),
+      WorkerThread(kCalendarAlarm, [state] { calendar_alarm_worker_placeholder(state); }),
+      WorkerThread(kPotPlayerWatch, [state] { potplayer_watcher_placeholder(state); }),
+  };
+  (void)global_state.set(state);
+
+  bool failed = false;
+  if (Status ui = run_user_interface(); !ui) {
+    write_standard_error_line("Velmot UI failed: " + ui.error().text);
+    failed = true;
+  }
+
+  stop_requested.store(true, std::memory_order_release);
+  request_calendar_sync();
+  for (auto it = workers.rbegin(); it != workers.rend(); ++it) {
+    if (it->join()) {
+      write_standard_error_line(std::string("Velmot ") + it->spec().label + " worker stopped unexpectedly.");
+      failed = true;
+    }
+  }
+  flush_cloud_at_shutdown(*state);
+  return failed ? 1 : 0;
+}
+
+}  // namespace velmot::app

@@ -1,0 +1,45 @@
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "alarm/alarm_tone.h"
+#include "app/thread_name.h"
+#include "app/shared_state.h"
+#include "app/tray_commands.h"
+#include "app/windows_win32.h"
+
+namespace velmot::app {
+
+namespace {
+
+void play_for_five_seconds(std::uint8_t level) {
+  set_current_thread_name("quorlin-alarm-test");
+  if (stop_requested.load(std::memory_order_acquire)) return;
+  // Must outlive the asynchronous playback, which reads it in place.
+  const std::string wav = alarm::alarm_tone_wav(level);
+  // SND_NOSTOP: while another sound plays (a second test, an alarm), this one does not start.
+  if (!PlaySoundW(reinterpret_cast<LPCWSTR>(wav.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP | SND_NOSTOP)) {
+    return;
+  }
+  for (int i = 0; i < 50 && !stop_requested.load(std::memory_order_acquire); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  PlaySoundW(nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+void play_test_alarm() {
+  const SharedStateHandle* state = global_state.get();
+  const std::uint8_t level = test_alarm_level(state ? state->get() : nullptr);
+  try {
+    std::thread(play_for_five_seconds, level).detach();
+  } catch (const std::system_error&) {
+    // Nothing is reported when the thread cannot start.
+  }
+}
+
+}  // namespace velmot::app

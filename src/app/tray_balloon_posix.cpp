@@ -1,0 +1,8 @@
+#include "app/tray_balloon.h"
+
+namespace velmot::app {
+
+// The Linux builds have no notification area: tray_window is never set.
+bool show_tray_balloon(std::string_view) { return false; }
+
+}  // namespace velmot::app

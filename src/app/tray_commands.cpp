@@ -1,0 +1,81 @@
+#include "app/tray_commands.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "app/local_reminder.h"
+#include "app/shared_state.h"
+#include "storage/app_data.h"
+
+namespace velmot::app {
+
+namespace {
+
+constexpr std::uint64_t kMaxMs = std::numeric_limits<std::uint64_t>::max();
+
+enum class OnSaved { keep_warning, clear_warning };
+
+template <class Change>
+void change_settings(SharedStateLock* state, std::uint64_t now_ms, OnSaved on_saved, Change change) {
+  if (!state) return;
+  auto shared = state->lock();
+  if (shared.poisoned()) return;
+  change(shared->store.data);
+  storage::touch_settings(shared->store.data, now_ms);
+  if (Status saved = storage::save_state(shared->store); !saved) {
+    shared->warning = saved.error().text;
+  } else if (on_saved == OnSaved::clear_warning) {
+    shared->warning.reset();
+  }
+}
+
+}  // namespace
+
+void set_alarm_lead_minutes(SharedStateLock* state, std::uint32_t minutes, std::uint64_t now_ms) {
+  change_settings(state, now_ms, OnSaved::keep_warning,
+                  [&](storage::AppData& data) { data.alarm_lead_minutes = minutes; });
+}
+
+void set_tone_level(SharedStateLock* state, std::uint8_t percent, std::uint64_t now_ms) {
+  change_settings(state, now_ms, OnSaved::clear_warning,
+                  [&](storage::AppData& data) { data.alarm_volume_percent = percent; });
+}
+
+void set_snooze_minutes(SharedStateLock* state, std::uint32_t short_minutes, std::uint32_t long_minutes,
+                        std::uint64_t now_ms) {
+  change_settings(state, now_ms, OnSaved::clear_warning, [&](storage::AppData& data) {
+    const std::uint32_t above_short =
+        short_minutes == std::numeric_limits<std::uint32_t>::max() ? short_minutes : short_minutes + 1;
+    data.alarm_snooze_short_minutes = short_minutes;
+    data.alarm_snooze_long_minutes = std::max(long_minutes, above_short);
+  });
+}
+
+void add_quick_reminder(SharedStateLock* state, std::uint32_t minutes, std::uint64_t now_ms) {
+  if (!state) return;
+  auto shared = state->lock();
+  if (shared.poisoned()) return;
+  const std::string title = "Local reminder in " + std::to_string(minutes) + " minutes";
+  const std::uint64_t delay_ms = static_cast<std::uint64_t>(minutes) * 60000;
+  const std::uint64_t start_ms = delay_ms > kMaxMs - now_ms ? kMaxMs : now_ms + delay_ms;
+  if (Status made = create_local_reminder(shared->store, title, start_ms, now_ms); !made) {
+    shared->warning = made.error().text;
+  }
+}
+
+SnoozePair current_snooze_pair(SharedStateLock* state) {
+  if (!state) return kFallbackSnoozePair;
+  auto shared = state->lock();
+  if (shared.poisoned()) return kFallbackSnoozePair;
+  return effective_snooze_pair(shared->store.data);
+}
+
+std::uint8_t test_alarm_level(SharedStateLock* state) {
+  if (!state) return 100;
+  auto shared = state->lock();
+  if (shared.poisoned()) return 100;
+  return shared->store.data.alarm_volume_percent;
+}
+
+}  // namespace velmot::app

@@ -1,0 +1,69 @@
+#include "app/tray_icon_win32.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/signals.h"
+#include "app/tray_balloon.h"
+#include "os/utf16_win32.h"
+
+namespace velmot::app {
+
+namespace {
+
+// The full current structure, so the shell reads every field we set (balloons included).
+static_assert(sizeof(NOTIFYICONDATAW) == 976);
+
+NOTIFYICONDATAW icon_entry(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = kTrayIconId;
+  return data;
+}
+
+// Copies at most N - 1 UTF-16 units and the terminator, never ending on half a surrogate pair.
+template <std::size_t N>
+void copy_truncated(wchar_t (&target)[N], const std::wstring& text) {
+  std::size_t n = std::min(text.size(), N - 1);
+  if (n < text.size() && n > 0 && IS_HIGH_SURROGATE(text[n - 1])) --n;
+  std::copy_n(text.data(), n, target);
+  target[n] = L'\0';
+}
+
+}  // namespace
+
+Status add_tray_icon(HWND window) {
+  tray_window.store(window, std::memory_order_release);
+  NOTIFYICONDATAW data = icon_entry(window);
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = kTrayCallbackMessage;
+  data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);  // shared system icon: never destroyed
+  copy_truncated(data.szTip, L"Velmot - calendar alarms");
+  const bool added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+  tray_icon_added.store(added, std::memory_order_release);
+  if (!added) return make_error("Windows notification area is not available yet");
+  return {};
+}
+
+void delete_tray_icon(HWND window) {
+  if (!tray_icon_added.exchange(false, std::memory_order_acq_rel)) return;
+  NOTIFYICONDATAW data = icon_entry(window);
+  Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+bool show_tray_balloon(std::string_view text) {
+  HWND window = static_cast<HWND>(tray_window.load(std::memory_order_acquire));
+  if (!window || !tray_icon_added.load(std::memory_order_acquire)) return false;
+  NOTIFYICONDATAW data = icon_entry(window);
+  data.uFlags = NIF_INFO;
+  copy_truncated(data.szInfoTitle, L"Velmot calendar warning");
+  copy_truncated(data.szInfo, os::widen(text));
+  data.uTimeout = 10000;
+  data.dwInfoFlags = NIIF_ERROR;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+}  // namespace velmot::app

@@ -1,0 +1,19 @@
+// The notification-area icon of the message window: id 1, callback WM_APP + 1.
+#pragma once
+
+#include <windows.h>
+
+#include "os/result.h"
+
+namespace velmot::app {
+
+inline constexpr UINT kTrayIconId = 1;
+inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
+
+// Stores `window` in tray_window and adds the icon; tray_icon_added tells whether the shell
+// took it. Fails with "Windows notification area is not available yet".
+Status add_tray_icon(HWND window);
+// Removes the icon if it was added (clearing tray_icon_added in the same exchange).
+void delete_tray_icon(HWND window);
+
+}  // namespace velmot::app

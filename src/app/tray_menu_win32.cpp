@@ -1,0 +1,40 @@
+#include <windows.h>
+
+#include <optional>
+
+#include "app/shared_state.h"
+#include "app/tray_commands.h"
+#include "app/tray_menu.h"
+#include "app/windows_win32.h"
+#include "os/unique_win32.h"
+#include "os/utf16_win32.h"
+
+namespace velmot::app {
+
+void open_tray_menu(HWND window) {
+  os::UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return;
+
+  const SharedStateHandle* state = global_state.get();
+  const std::optional<std::uint16_t> checked = checked_snooze_command(current_snooze_pair(state ? state->get() : nullptr));
+  for (const TrayMenuEntry& e : tray_menu_entries()) {
+    if (e.action == TrayAction::separator) {
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    } else {
+      const UINT flags = MF_STRING | (checked == e.id ? MF_CHECKED : MF_UNCHECKED);
+      AppendMenuW(menu.get(), flags, e.id, os::widen(e.text).c_str());
+    }
+  }
+
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  // Without this the menu would not close when the user clicks elsewhere.
+  SetForegroundWindow(window);
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr));
+  menu.reset();
+  // Posted, so the command runs after the menu has gone.
+  if (chosen != 0) PostMessageW(window, WM_COMMAND, chosen, 0);
+}
+
+}  // namespace velmot::app

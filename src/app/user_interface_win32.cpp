@@ -1,0 +1,78 @@
+#include "app/user_interface_win32.h"
+
+#include <windows.h>
+
+#include "app/placeholder_windows_win32.h"
+#include "app/signals.h"
+#include "app/tray_icon_win32.h"
+#include "app/windows_win32.h"
+#include "os/unique_win32.h"
+#include "os/utf16_win32.h"
+
+namespace velmot::app {
+
+namespace {
+
+struct WindowClass {
+  const char* name;
+  WNDPROC procedure;
+};
+
+// In the order of registration.
+const WindowClass kWindowClasses[] = {
+    {"QuorlinMessageWindow", message_window_proc},
+    {"QuorlinPanelWindow", panel_window_proc_placeholder},
+    {"QuorlinReminderDialog", reminder_dialog_proc_placeholder},
+    {"QuorlinCalendarSettingsDialog", settings_dialog_proc_placeholder},
+};
+
+Status register_window_classes(HINSTANCE instance) {
+  for (const WindowClass& c : kWindowClasses) {
+    const std::wstring name = os::widen(c.name);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = c.procedure;
+    wc.hInstance = instance;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = name.c_str();
+    if (!RegisterClassW(&wc)) return make_error(std::string("RegisterClassW failed for ") + c.name);
+  }
+  return {};
+}
+
+bool is_dialog_message(const std::atomic<void*>& dialog, MSG& msg) {
+  HWND window = load_window(dialog);
+  return window && IsDialogMessageW(window, &msg);
+}
+
+}  // namespace
+
+Status run_user_interface() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!instance) return make_error("GetModuleHandleW failed");
+  if (Status registered = register_window_classes(instance); !registered) return registered;
+  taskbar_created_message.store(RegisterWindowMessageW(L"TaskbarCreated"), std::memory_order_release);
+
+  // An ordinary top-level window that is never shown: a message-only window would not receive
+  // the shell's "TaskbarCreated" broadcast.
+  os::UniqueHwnd message_window(
+      CreateWindowExW(0, L"QuorlinMessageWindow", L"Velmot", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr));
+  if (!message_window) return make_error("Could not create the Velmot message window");
+
+  (void)add_tray_icon(message_window.get());  // the timer retries until the shell takes it
+  SetTimer(message_window.get(), kTrayRetryTimerId, kTrayRetryPeriodMs, nullptr);
+
+  MSG msg{};
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    if (is_dialog_message(settings_dialog, msg) || is_dialog_message(reminder_dialog, msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+
+  KillTimer(message_window.get(), kTrayRetryTimerId);
+  message_window.reset();  // its WM_DESTROY removes the tray icon
+  return {};
+}
+
+}  // namespace velmot::app

@@ -1,0 +1,194 @@
+#include "e2e/e2e_support_win32.h"
+
+// gdiplus.h needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+
+#include <thread>
+#include <vector>
+
+#include "os/os.h"
+#include "os/text.h"
+#include "os/utf16_win32.h"
+
+namespace velmot::e2e {
+
+namespace {
+
+std::wstring lower(std::wstring_view text) {
+  std::wstring out(text);
+  for (wchar_t& c : out) c = static_cast<wchar_t>(towlower(c));
+  return out;
+}
+
+// The test's own environment with `changes` applied, as a block for CreateProcessW.
+std::wstring environment_block(const EnvChanges& changes) {
+  std::map<std::wstring, std::wstring> vars;  // lower-case name -> "Name=value"
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
+      const std::wstring entry(p);
+      const std::size_t eq = entry.find(L'=', 1);  // names like "=C:" begin with '='
+      if (eq != std::wstring::npos) vars[lower(entry.substr(0, eq))] = entry;
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  for (const auto& [name, value] : changes) {
+    const std::wstring wide = os::widen(name);
+    if (value) {
+      vars[lower(wide)] = wide + L"=" + os::widen(*value);
+    } else {
+      vars.erase(lower(wide));
+    }
+  }
+  std::wstring out;
+  for (const auto& [key, entry] : vars) out += entry + L'\0';
+  out += L'\0';
+  return out;
+}
+
+struct WindowSearch {
+  DWORD pid;
+  std::wstring class_name;
+  HWND found = nullptr;
+  int count = 0;
+};
+
+BOOL CALLBACK visit_window(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid) return TRUE;
+  ++search->count;
+  wchar_t name[128] = {};
+  GetClassNameW(window, name, 128);
+  if (!search->found && search->class_name == name) search->found = window;
+  return TRUE;
+}
+
+}  // namespace
+
+std::string windows_path(const std::string& unix_path) {
+  std::string out = "Z:" + unix_path;
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env) {
+  output_path_ = directory + "\\velmot-output.txt";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  os::UniqueHandle output = os::own_file_handle(
+      CreateFileW(os::widen(output_path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output.get();
+  startup.hStdError = output.get();
+  std::wstring command = L"\"" + os::widen(windows_path(VELMOT_EXE)) + L"\"";
+  std::wstring block = environment_block(env);
+  const std::wstring cwd = os::widen(directory);
+  PROCESS_INFORMATION info{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                     cwd.c_str(), &startup, &info)) {
+    process_.reset(info.hProcess);
+    CloseHandle(info.hThread);
+    id_ = info.dwProcessId;
+  }
+}
+
+VelmotProcess::~VelmotProcess() {
+  if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_.get(), 99);
+    WaitForSingleObject(process_.get(), 5000);
+  }
+}
+
+std::optional<DWORD> VelmotProcess::wait_exit(std::chrono::milliseconds timeout) {
+  if (!process_ || WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+std::string VelmotProcess::error_output() const {
+  Result<std::string> text = os::read_file(output_path_);
+  return text ? *text : std::string();
+}
+
+HWND VelmotProcess::find_window(const wchar_t* class_name, std::chrono::milliseconds timeout) const {
+  WindowSearch search{id_, class_name};
+  wait_until(
+      [&] {
+        search.count = 0;
+        EnumWindows(visit_window, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeout);
+  return search.found;
+}
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+int count_windows_of(DWORD pid) {
+  WindowSearch search{pid, L""};
+  EnumWindows(visit_window, reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
+namespace {
+bool notify_icon(DWORD operation, HWND window, UINT id) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = id;
+  return Shell_NotifyIconW(operation, &data) != FALSE;
+}
+}  // namespace
+
+bool tray_icon_present(HWND window, UINT id) { return notify_icon(NIM_MODIFY, window, id); }
+
+bool remove_tray_icon(HWND window, UINT id) { return notify_icon(NIM_DELETE, window, id); }
+
+bool save_screenshot(const RECT& area, const std::string& png_path) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  bool saved = false;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
+    Gdiplus::GpBitmap* image = nullptr;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image) == Gdiplus::Ok) {
+      // The PNG encoder of GDI+.
+      const CLSID png{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+      saved = Gdiplus::DllExports::GdipSaveImageToFile(image, os::widen(png_path).c_str(), &png, nullptr) == Gdiplus::Ok;
+      Gdiplus::DllExports::GdipDisposeImage(image);
+    }
+    Gdiplus::GdiplusShutdown(token);
+  }
+  DeleteObject(bitmap);
+  return saved;
+}
+
+}  // namespace velmot::e2e

@@ -1,0 +1,63 @@
+// Starting velmot.exe the way Windows would, each time with an environment block of the test's
+// choosing (Wine sets LOCALAPPDATA itself, so the variable cannot simply be inherited), finding
+// its windows, and capturing the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "os/unique_win32.h"
+
+namespace velmot::e2e {
+
+// Unix paths from the build become paths of Wine's Z: drive.
+std::string windows_path(const std::string& unix_path);
+
+// Environment changes for a start: a value sets the variable, nullopt removes it.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+class VelmotProcess {
+ public:
+  // Starts velmot.exe in `directory` with standard output and error going to a file there.
+  VelmotProcess(const std::string& directory, const EnvChanges& env);
+  VelmotProcess(const VelmotProcess&) = delete;
+  VelmotProcess& operator=(const VelmotProcess&) = delete;
+  ~VelmotProcess();  // ends the process if it still runs
+
+  bool started() const { return static_cast<bool>(process_); }
+  DWORD id() const { return id_; }
+  // The exit code, or nullopt when the process is still running after `timeout`.
+  std::optional<DWORD> wait_exit(std::chrono::milliseconds timeout);
+  // Everything the process wrote to standard error (and output) so far.
+  std::string error_output() const;
+  // The process's top-level window of `class_name`, waiting up to `timeout` for it.
+  HWND find_window(const wchar_t* class_name, std::chrono::milliseconds timeout) const;
+
+ private:
+  os::UniqueHandle process_;
+  DWORD id_ = 0;
+  std::string output_path_;
+};
+
+// Polls `condition` every 50 ms until it holds or `timeout` has passed.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// The number of top-level windows of process `pid`.
+int count_windows_of(DWORD pid);
+
+// Whether the shell holds the notification icon (window, id): modifying it without any flag
+// succeeds only for an icon that exists.
+bool tray_icon_present(HWND window, UINT id);
+
+// Makes the shell forget the icon, as a restarted shell would.
+bool remove_tray_icon(HWND window, UINT id);
+
+// Saves the screen rectangle `area` as a PNG file.
+bool save_screenshot(const RECT& area, const std::string& png_path);
+
+}  // namespace velmot::e2e

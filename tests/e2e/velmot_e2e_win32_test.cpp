@@ -1,0 +1,196 @@
+// The real velmot.exe under Wine, each start with its own LOCALAPPDATA, driven as the shell
+// and the user drive it: the tray callback message and menu command ids posted to the message
+// window, the session-end messages, the "TaskbarCreated" broadcast.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+
+#include "e2e/e2e_support_win32.h"
+#include "os/os.h"
+#include "os/path.h"
+#include "storage/app_data.h"
+#include "storage/app_data_json.h"
+#include "test_support/temp_dir.h"
+
+namespace velmot::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr UINT kTrayCallback = WM_APP + 1;
+
+class VelmotE2E : public testing::Test {
+ protected:
+  std::string data_folder() const { return os::path_join(local_app_data_, "Quorlin"); }
+  std::string state_path() const { return os::path_join(data_folder(), "state.json"); }
+
+  EnvChanges own_profile() const {
+    return {{"LOCALAPPDATA", local_app_data_}, {"OneDrive", std::nullopt}, {"OneDriveConsumer", std::nullopt},
+            {"OneDriveCommercial", std::nullopt}};
+  }
+
+  std::optional<storage::AppData> read_state() const {
+    Result<std::string> bytes = os::read_file(state_path());
+    if (!bytes) return std::nullopt;
+    Result<storage::AppData> data = storage::decode_app_data(*bytes);
+    if (!data) return std::nullopt;
+    return *data;
+  }
+
+  // Waits until the stored state satisfies `condition`.
+  bool state_becomes(const std::function<bool(const storage::AppData&)>& condition) const {
+    return wait_until(
+        [&] {
+          std::optional<storage::AppData> data = read_state();
+          return data && condition(*data);
+        },
+        10s);
+  }
+
+  void write_state(const std::string& json) const {
+    ASSERT_TRUE(os::create_directories(data_folder()).ok());
+    ASSERT_TRUE(os::write_file(state_path(), json, false).ok());
+  }
+
+  static std::string state_with_snooze(int short_minutes, int long_minutes) {
+    return R"({"schema_version":6,"updated_at_ms":1,"media":{},"alarm_snooze_short_minutes":)" +
+           std::to_string(short_minutes) + R"(,"alarm_snooze_long_minutes":)" + std::to_string(long_minutes) + "}";
+  }
+
+  test_support::TempDir dir_;
+  std::string local_app_data_ = dir_.file("LocalAppData");
+};
+
+TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndEndsCleanly) {
+  VelmotProcess first(dir_.path(), own_profile());
+  ASSERT_TRUE(first.started());
+  HWND window = first.find_window(L"QuorlinMessageWindow", 20s);
+  ASSERT_NE(window, nullptr) << first.error_output();
+  EXPECT_EQ(FindWindowW(L"QuorlinMessageWindow", nullptr), window);
+  ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 10s));
+  ASSERT_TRUE(os::file_info(state_path())->exists);  // written once at start
+  const std::string stored = *os::read_file(state_path());
+  const std::int64_t stored_time = os::file_info(state_path())->modified_unix_seconds;
+
+  VelmotProcess second(dir_.path(), own_profile());
+  ASSERT_TRUE(second.started());
+  EXPECT_EQ(second.wait_exit(10s), std::optional<DWORD>(0));
+  EXPECT_EQ(count_windows_of(second.id()), 0);
+  EXPECT_EQ(*os::read_file(state_path()), stored);
+  EXPECT_EQ(os::file_info(state_path())->modified_unix_seconds, stored_time);
+
+  PostMessageW(window, WM_COMMAND, 1004, 0);  // "Exit", as the menu posts it
+  EXPECT_EQ(first.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_FALSE(tray_icon_present(window, 1));
+  EXPECT_EQ(first.error_output(), "");
+}
+
+TEST_F(VelmotE2E, MenuCommandsChangeTheStoredSettingsAndAddReminders) {
+  write_state(state_with_snooze(5, 15));
+  VelmotProcess velmot(dir_.path(), own_profile());
+  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+
+  PostMessageW(window, WM_COMMAND, 1018, 0);
+  EXPECT_TRUE(state_becomes([](const storage::AppData& d) { return d.alarm_lead_minutes == 30; }));
+  PostMessageW(window, WM_COMMAND, 1019, 0);
+  EXPECT_TRUE(state_becomes([](const storage::AppData& d) { return d.alarm_volume_percent == 25; }));
+  PostMessageW(window, WM_COMMAND, 1025, 0);
+  EXPECT_TRUE(state_becomes([](const storage::AppData& d) {
+    return d.alarm_snooze_short_minutes == 15 && d.alarm_snooze_long_minutes == 30;
+  }));
+  EXPECT_GT(read_state()->settings_updated_at_ms, 1u);
+
+  const std::uint64_t before = os::now_ms();
+  for (WPARAM id : {1005, 1006, 1007}) PostMessageW(window, WM_COMMAND, id, 0);
+  ASSERT_TRUE(state_becomes([](const storage::AppData& d) { return d.calendar_events.size() == 3; }));
+  const std::uint64_t after = os::now_ms();
+  std::map<std::string, std::uint64_t> delay_by_title;
+  const std::optional<storage::AppData> stored = read_state();
+  ASSERT_TRUE(stored);
+  for (const auto& [id, e] : stored->calendar_events) {
+    EXPECT_EQ(e.source, storage::CalendarSource::local);
+    EXPECT_EQ(id.rfind("local-", 0), 0u) << id;
+    EXPECT_EQ(e.end_ms, e.start_ms + 900000);
+    EXPECT_GE(e.start_ms, before);
+    EXPECT_LE(e.start_ms, after + 3600000);
+    delay_by_title[e.title] = e.start_ms - before;
+  }
+  ASSERT_EQ(delay_by_title.size(), 3u);
+  for (const auto& [title, minutes] : {std::pair<std::string, int>{"Local reminder in 15 minutes", 15},
+                                       {"Local reminder in 30 minutes", 30}, {"Local reminder in 60 minutes", 60}}) {
+    ASSERT_TRUE(delay_by_title.count(title)) << title;
+    EXPECT_GE(delay_by_title[title], minutes * 60000u) << title;
+    EXPECT_LE(delay_by_title[title], minutes * 60000u + (after - before)) << title;
+  }
+
+  PostMessageW(window, WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+}
+
+TEST_F(VelmotE2E, NewerSchemaIsRefusedBeforeAnyWorkerOrWindow) {
+  const std::string newer = R"({"schema_version":7,"updated_at_ms":1,"media":{}})";
+  write_state(newer);
+  VelmotProcess velmot(dir_.path(), own_profile());
+  ASSERT_TRUE(velmot.started());
+  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(1));
+  EXPECT_EQ(velmot.error_output(),
+            "Could not open Velmot storage: Quorlin data uses schema version 7, newer than this app supports (6). "
+            "Update Quorlin before opening this data.\n");
+  EXPECT_EQ(*os::read_file(state_path()), newer);
+  EXPECT_EQ(os::list_directory(data_folder())->size(), 1u);  // no backup, no temporary file
+}
+
+TEST_F(VelmotE2E, WithoutLocalAppDataTheCurrentFolderHoldsTheData) {
+  EnvChanges env = own_profile();
+  env["LOCALAPPDATA"] = std::nullopt;
+  VelmotProcess velmot(dir_.path(), env);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  EXPECT_TRUE(os::file_info(dir_.file(".quorlin-data\\state.json"))->exists);
+  EXPECT_FALSE(os::file_info(local_app_data_)->exists);
+  PostMessageW(window, WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+}
+
+TEST_F(VelmotE2E, SessionEndIsIgnoredWhenVetoedAndEndsTheProcessWhenReal) {
+  VelmotProcess velmot(dir_.path(), own_profile());
+  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  const std::string stored = *os::read_file(state_path());
+
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, FALSE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  EXPECT_EQ(velmot.wait_exit(1500ms), std::nullopt);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(*os::read_file(state_path()), stored);
+
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.error_output(), "");
+}
+
+TEST_F(VelmotE2E, TaskbarCreatedBringsTheIconBack) {
+  VelmotProcess velmot(dir_.path(), own_profile());
+  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 10s));
+
+  // The shell forgets the icon, as a restarted shell would, then announces itself.
+  ASSERT_TRUE(remove_tray_icon(window, 1));
+  ASSERT_FALSE(tray_icon_present(window, 1));
+  PostMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  // Well before the 4-second retry timer could have done it.
+  EXPECT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 2s));
+
+  PostMessageW(window, WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace velmot::e2e
