@@ -108,9 +108,11 @@ void for_each_object(std::string_view objects, Visit visit) {
 
 }  // namespace
 
+bool begins_with_asf_header(std::string_view bytes) { return bytes.substr(0, kHeaderGuid.size()) == kHeaderGuid; }
+
 void read_asf_tags(ByteSource& source, std::vector<Tag>& tags) {
   Result<std::string> header = read_exact(source, 0, 30, 30);
-  if (!header || header->substr(0, 16) != kHeaderGuid) return;
+  if (!header || !begins_with_asf_header(*header)) return;
   const std::uint64_t size = le64(*header, 16);
   if (size < 30) return;
   Result<std::string> object = read_exact(source, 0, size, kMaxTagBytes);

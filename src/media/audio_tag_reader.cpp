@@ -12,12 +12,8 @@ namespace velmot::media {
 
 namespace {
 
-using namespace std::string_view_literals;
-
 // Enough for an Ogg page header with a full segment table and the start of its packet.
 constexpr std::size_t kHeadBytes = 27 + 255 + 8;
-
-constexpr std::string_view kAsfHeaderGuid = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv;
 
 std::optional<AudioFormat> format_of_extension(std::string_view extension) {
   const std::string e = os::ascii_lower(extension);
@@ -57,7 +53,7 @@ std::optional<AudioFormat> format_of_content(std::string_view head, std::string_
   }
   if (starts(head, "DSD ")) return AudioFormat::dsf;
   if (starts(head, "FRM8")) return AudioFormat::dff;
-  if (starts(head, kAsfHeaderGuid)) return AudioFormat::asf;
+  if (begins_with_asf_header(head)) return AudioFormat::asf;
   if (starts(after_id3, "fLaC")) return AudioFormat::flac;
   if (starts(after_id3, "MAC ")) return AudioFormat::ape;
   if (starts(after_id3, "MPCK") || starts(after_id3, "MP+")) return AudioFormat::mpc;

@@ -48,7 +48,7 @@ void add_id3v2_chunk(ByteSource& source, const Chunk& chunk, std::vector<Tag>& t
 }
 
 // LIST/INFO: sub-chunks of terminated text; INAM is the title and IPRD the product (album).
-std::optional<Tag> parse_info_list(std::string_view list) {
+Tag parse_info_list(std::string_view list) {
   Tag tag{TagType::riff_info, {}, {}};
   std::size_t pos = 4;  // after "INFO"
   for (int step = 0; step < kMaxWalkSteps && list.size() >= pos + 8; ++step) {
@@ -82,7 +82,7 @@ void read_wav_tags(ByteSource& source, std::vector<Tag>& tags) {
       if (!kind || *kind != "INFO") return;
       Result<std::string> list = read_exact(source, chunk.body, chunk.size, kMaxTagBytes);
       if (!list) return;
-      if (std::optional<Tag> tag = parse_info_list(*list)) tags.push_back(std::move(*tag));
+      tags.push_back(parse_info_list(*list));
     }
   });
 }

@@ -2,6 +2,7 @@
 // what it cannot read; none reads the audio data itself.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "media/audio_tags.h"
@@ -12,6 +13,8 @@ namespace velmot::media {
 void read_flac_tags(ByteSource& source, std::vector<Tag>& tags);
 void read_ogg_tags(ByteSource& source, std::vector<Tag>& tags);
 void read_mp4_tags(ByteSource& source, std::vector<Tag>& tags);
+// Whether the bytes begin with the GUID of an ASF header object.
+bool begins_with_asf_header(std::string_view bytes);
 void read_asf_tags(ByteSource& source, std::vector<Tag>& tags);
 void read_wav_tags(ByteSource& source, std::vector<Tag>& tags);
 void read_aiff_tags(ByteSource& source, std::vector<Tag>& tags);

@@ -52,6 +52,9 @@ struct FileInfo {
 // A missing path is exists == false, not an error; other failures are errors.
 Result<FileInfo> file_info(const std::string& path);
 
+// Sets the last modification time of an existing file, in whole seconds since 1970.
+Status set_modified_time(const std::string& path, std::int64_t unix_seconds);
+
 // Errc::not_found when the file does not exist.
 Result<std::string> read_file(const std::string& path);
 // Reads at most `limit` bytes from `offset`; fewer at the end of the file.

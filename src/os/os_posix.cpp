@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "os/text.h"
@@ -93,6 +94,12 @@ Result<FileInfo> file_info(const std::string& path) {
   return info;
 }
 
+Status set_modified_time(const std::string& path, std::int64_t unix_seconds) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unix_seconds), 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return errno_error(errno);
+  return {};
+}
+
 Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return errno_error(errno);
@@ -112,22 +119,7 @@ Result<std::string> read_file_range(const std::string& path, std::uint64_t offse
 }
 
 Result<std::string> read_file(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno_error(errno);
-  struct stat st{};
-  if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return errno_error(EISDIR);
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno_error(errno);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
+  return read_file_range(path, 0, std::numeric_limits<std::size_t>::max());
 }
 
 Status write_file(const std::string& path, std::string_view bytes, bool flush) {

@@ -145,6 +145,17 @@ Result<UniqueHandle> open_for_reading(const std::string& path) {
 
 }  // namespace
 
+Status set_modified_time(const std::string& path, std::int64_t unix_seconds) {
+  UniqueHandle file = own_file_handle(::CreateFileW(win32_path(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return last_win32_error();
+  const std::uint64_t ticks = static_cast<std::uint64_t>(unix_seconds * 10000000 + static_cast<std::int64_t>(kUnixEpochAsFileTime));
+  FILETIME written{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+  if (!::SetFileTime(file.get(), nullptr, nullptr, &written)) return last_win32_error();
+  return {};
+}
+
 Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {
   Result<UniqueHandle> file = open_for_reading(path);
   if (!file) return file.error();

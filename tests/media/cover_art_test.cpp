@@ -121,11 +121,12 @@ TEST(ExtractCover, WritesOnceUnderTheHashNameAndReusesIt) {
   EXPECT_EQ(os::read_file(*first).value(), "kept");
   EXPECT_EQ(os::list_directory(f.covers).value().size(), 1u);  // no temporary file left
 
-  // A replaced audio file (new size) gets a cover of its own.
-  touch(f.audio, "other audio bytes");
+  // A touched audio file (same bytes, new modification time) gets a cover of its own.
+  ASSERT_TRUE(os::set_modified_time(f.audio, info->modified_unix_seconds + 60).ok());
   const std::optional<std::string> second = extract_cover_into(f.covers, f.audio, tag);
   ASSERT_TRUE(second.has_value());
   EXPECT_NE(*second, *first);
+  EXPECT_EQ(os::read_file(*second).value(), jpeg);
 }
 
 TEST(ExtractCover, SizeLimitAndUnknownFormats) {

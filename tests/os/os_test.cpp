@@ -96,6 +96,15 @@ TEST(Files, WriteReplaceCopyListReadWithNonAsciiAndLongPaths) {
   EXPECT_TRUE(file_info(deep)->is_directory);
 }
 
+TEST(Files, SetModifiedTime) {
+  test_support::TempDir dir;
+  const std::string file = dir.file("touched.bin");
+  ASSERT_TRUE(write_file(file, "x", false));
+  ASSERT_TRUE(set_modified_time(file, 1700000123).ok());
+  EXPECT_EQ(file_info(file)->modified_unix_seconds, 1700000123);
+  EXPECT_FALSE(set_modified_time(dir.file("missing.bin"), 1700000123).ok());
+}
+
 TEST(Files, MissingFilesAreNotFoundAndNotErrorsForMetadata) {
   test_support::TempDir dir;
   const std::string missing = path_join(dir.path(), "missing.json");
