@@ -1,5 +1,7 @@
 #include "calendar/calendar_time.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "os/text.h"
@@ -10,15 +12,16 @@ namespace {
 constexpr std::int64_t kSkipSearchStep = 60;
 constexpr std::int64_t kSkipSearchLimit = 10800;
 constexpr std::uint64_t kMsPerDay = 86'400'000;
+constexpr std::uint64_t kLastMs = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t ms_from_seconds(std::int64_t seconds) {
-  return seconds <= 0 ? 0 : static_cast<std::uint64_t>(seconds) * 1000;
+  if (seconds <= 0) return 0;
+  const auto s = static_cast<std::uint64_t>(seconds);
+  return s > kLastMs / 1000 ? kLastMs : s * 1000;
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a
-             ? std::numeric_limits<std::uint64_t>::max()
-             : a + b;
+  return b > kLastMs - a ? kLastMs : a + b;
 }
 
 const TimeZone* optional_zone(const std::optional<std::string>& text) {

@@ -13,7 +13,8 @@ namespace velmot::calendar {
 
 // How a wall time maps to instants. Unique: `earlier` == `later`. Skipped (clocks went forward):
 // no instant; `earlier` and `later` are the wall time read with the offsets before and after the
-// jump. Repeated (clocks went back): both instants.
+// jump (so here `earlier` is the larger number: 02:30 in Berlin on the day summer time begins
+// gives 01:30Z and 00:30Z). Repeated (clocks went back): both instants.
 enum class LocalKind { unique, skipped, repeated };
 struct LocalMapping {
   LocalKind kind = LocalKind::unique;

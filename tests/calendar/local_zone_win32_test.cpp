@@ -1,7 +1,9 @@
 // The computer's local zone answers through the system's own conversions. Under Wine the
-// system zone follows TZ (ctest sets America/New_York for this program).
+// system zone follows TZ (ctest sets America/New_York for this program). Wine keeps only recent
+// rules only, so the comparison starts in 2010.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
