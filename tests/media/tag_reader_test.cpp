@@ -4,6 +4,8 @@
 
 #include "media/fixture_files.h"
 #include "media/id3v2_tag.h"
+#include "media/recognition.h"
+#include "test_support/temp_dir.h"
 
 namespace velmot::media {
 namespace {
@@ -127,6 +129,19 @@ TEST(ReadAudioTags, ContentDecidesOverTheExtension) {
   EXPECT_FALSE(read_audio_tags(noise_source, "mka").ok());
   EXPECT_FALSE(read_audio_tags(fixture("missing.mp3")).ok());
   EXPECT_FALSE(read_audio_tags(std::string(VELMOT_FIXTURES) + "/media").ok());
+}
+
+TEST(ReadAudioTags, UnreadableAudioTakesItsTitleFromThePath) {
+  test_support::TempDir dir;
+  const std::string folder = dir.file("The Hobbit");
+  ASSERT_TRUE(os::create_directories(folder));
+  for (const char* name : {"01.wma", "01.mka", "01.dsf", "01.dff", "01.alac"}) {
+    SCOPED_TRACE(name);
+    const std::string path = os::path_join(folder, name);
+    ASSERT_TRUE(os::write_file(path, std::string(300, '\x5A'), false));
+    EXPECT_TRUE(is_audio_file(path));
+    EXPECT_EQ(book_title(path, read_audio_tags(path)), "The Hobbit");
+  }
 }
 
 std::string syncsafe(std::uint32_t n) {
