@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -161,25 +162,66 @@ bool tray_icon_present(HWND window, UINT id) { return notify_icon(NIM_MODIFY, wi
 
 bool remove_tray_icon(HWND window, UINT id) { return notify_icon(NIM_DELETE, window, id); }
 
-bool save_screenshot(const RECT& area, const std::string& png_path) {
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return false;
+namespace {
+
+struct Capture {
+  os::UniqueGdiObject bitmap;
+  int width = 0;
+  int height = 0;
+};
+
+Capture capture_bitmap(const RECT& area) {
+  Capture c;
+  c.width = area.right - area.left;
+  c.height = area.bottom - area.top;
+  if (c.width <= 0 || c.height <= 0) return c;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  c.bitmap.reset(CreateCompatibleBitmap(screen, c.width, c.height));
+  HGDIOBJ previous = SelectObject(memory, c.bitmap.get());
+  BitBlt(memory, 0, 0, c.width, c.height, screen, area.left, area.top, SRCCOPY);
   SelectObject(memory, previous);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
+  return c;
+}
 
+bool is_dark(std::uint32_t rgb) { return (rgb & 0xFF) < 80 && ((rgb >> 8) & 0xFF) < 80 && ((rgb >> 16) & 0xFF) < 80; }
+
+}  // namespace
+
+Pixels capture_screen(const RECT& area) {
+  Capture c = capture_bitmap(area);
+  Pixels p;
+  if (!c.bitmap) return p;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = c.width;
+  info.bmiHeader.biHeight = -c.height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  p.rgb.resize(static_cast<std::size_t>(c.width) * c.height);
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, static_cast<HBITMAP>(c.bitmap.get()), 0, c.height, p.rgb.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != c.height) return Pixels{};
+  p.width = c.width;
+  p.height = c.height;
+  for (std::uint32_t& v : p.rgb) v &= 0xFFFFFF;
+  return p;
+}
+
+bool save_screenshot(const RECT& area, const std::string& png_path) {
+  Capture c = capture_bitmap(area);
+  if (!c.bitmap) return false;
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   bool saved = false;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
     Gdiplus::GpBitmap* image = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image) == Gdiplus::Ok) {
+    if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(static_cast<HBITMAP>(c.bitmap.get()), nullptr, &image) ==
+        Gdiplus::Ok) {
       // The PNG encoder of GDI+.
       const CLSID png{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
       saved = Gdiplus::DllExports::GdipSaveImageToFile(image, os::widen(png_path).c_str(), &png, nullptr) == Gdiplus::Ok;
@@ -187,8 +229,38 @@ bool save_screenshot(const RECT& area, const std::string& png_path) {
     }
     Gdiplus::GdiplusShutdown(token);
   }
-  DeleteObject(bitmap);
   return saved;
+}
+
+std::vector<int> checked_menu_items(const Pixels& menu) {
+  // Text begins right of the check-mark gutter; separators are grey, not dark.
+  constexpr int kGutterEnd = 15;
+  const auto dark_in = [&](int y, int from, int to) {
+    for (int x = from; x < to && x < menu.width; ++x) {
+      if (is_dark(menu.at(x, y))) return true;
+    }
+    return false;
+  };
+  struct Row { int top, bottom; };
+  std::vector<Row> items;
+  for (int y = 0; y < menu.height; ++y) {
+    if (!dark_in(y, kGutterEnd + 1, menu.width - 3)) continue;
+    if (!items.empty() && items.back().bottom >= y - 1) {
+      items.back().bottom = y;
+    } else {
+      items.push_back({y, y});
+    }
+  }
+  std::vector<int> checked;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    for (int y = std::max(0, items[i].top - 2); y <= std::min(menu.height - 1, items[i].bottom + 2); ++y) {
+      if (dark_in(y, 2, kGutterEnd)) {
+        checked.push_back(static_cast<int>(i));
+        break;
+      }
+    }
+  }
+  return checked;
 }
 
 }  // namespace velmot::e2e

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "os/unique_win32.h"
 
@@ -57,7 +58,19 @@ bool tray_icon_present(HWND window, UINT id);
 // Makes the shell forget the icon, as a restarted shell would.
 bool remove_tray_icon(HWND window, UINT id);
 
+// A screen rectangle as 0x00RRGGBB pixels, rows from the top.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+Pixels capture_screen(const RECT& area);
 // Saves the screen rectangle `area` as a PNG file.
 bool save_screenshot(const RECT& area, const std::string& png_path);
+
+// The items of a captured popup menu (separators not counted), top to bottom, that carry a
+// check mark: dark pixels in the gutter left of the item's text.
+std::vector<int> checked_menu_items(const Pixels& menu);
 
 }  // namespace velmot::e2e

@@ -192,5 +192,67 @@ TEST_F(VelmotE2E, TaskbarCreatedBringsTheIconBack) {
   EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
 }
 
+// Opens the tray menu as a right click on the icon does, captures it, and closes it again.
+Pixels open_and_capture_tray_menu(HWND window, const std::string& png_path = {}) {
+  SetCursorPos(200, 120);
+  PostMessageW(window, kTrayCallback, 1, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  if (!wait_until([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 5s)) return {};
+  Sleep(300);  // let it finish painting
+  RECT area{};
+  GetWindowRect(menu, &area);
+  Pixels pixels = capture_screen(area);
+  if (!png_path.empty()) {
+    EXPECT_TRUE(save_screenshot(area, png_path + ".png"));
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(save_screenshot(screen, png_path + "-screen.png"));
+  }
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(menu); }, 5s));
+  return pixels;
+}
+
+std::string screenshot_folder() {
+  const std::string folder = windows_path(VELMOT_SCREENSHOTS);
+  (void)os::create_directories(folder);
+  return folder;
+}
+
+// Item positions without separators: 15 is "Snooze options: 5 / 10 minutes", 19 "60 / 120".
+struct CheckMarkCase {
+  int stored_short, stored_long;
+  std::vector<int> checked;
+};
+
+TEST_F(VelmotE2E, TrayMenuChecksTheSnoozePairInEffect) {
+  const CheckMarkCase cases[] = {{5, 15, {}}, {0, 0, {}}, {90, 200, {19}}};
+  for (const CheckMarkCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored_short) + " / " + std::to_string(c.stored_long));
+    write_state(state_with_snooze(c.stored_short, c.stored_long));
+    VelmotProcess velmot(dir_.path(), own_profile());
+    HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+    ASSERT_NE(window, nullptr) << velmot.error_output();
+    const bool keep_pictures = c.stored_short == 90;
+    const Pixels menu = open_and_capture_tray_menu(window, keep_pictures ? screenshot_folder() + "\\tray-menu" : "");
+    ASSERT_GT(menu.height, 0);
+    EXPECT_EQ(checked_menu_items(menu), c.checked);
+
+    if (keep_pictures) {
+      // Wine without a desktop shows the notification icons in a small window of its own.
+      HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
+      RECT area{};
+      ASSERT_TRUE(tray && GetWindowRect(tray, &area));
+      EXPECT_TRUE(save_screenshot(area, screenshot_folder() + "\\tray-icon.png"));
+    } else {
+      // Choosing a pair of the menu moves the mark there.
+      PostMessageW(window, WM_COMMAND, 1023, 0);
+      ASSERT_TRUE(state_becomes([](const storage::AppData& d) { return d.alarm_snooze_long_minutes == 10; }));
+      EXPECT_EQ(checked_menu_items(open_and_capture_tray_menu(window)), std::vector<int>{15});
+    }
+    PostMessageW(window, WM_COMMAND, 1004, 0);
+    EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  }
+}
+
 }  // namespace
 }  // namespace velmot::e2e
