@@ -18,9 +18,13 @@ LocalMapping map_local_time(const CivilDateTime& wall, const OffsetAt& offset_at
     std::int32_t offset;
   };
   std::vector<Segment> segments{{lo, offset_at(lo)}};
-  for (std::optional<std::int64_t> t = next_transition(lo); t && *t <= hi; t = next_transition(*t)) {
+  for (std::int64_t from = lo;;) {
+    const std::optional<std::int64_t> t = next_transition(from);
+    // A zone that reads far instants as the nearest one it knows may answer with no progress.
+    if (!t || *t <= from || *t > hi) break;
     const std::int32_t off = offset_at(*t);
     if (off != segments.back().offset) segments.push_back({*t, off});
+    from = *t;
   }
 
   std::vector<std::int64_t> instants;

@@ -62,23 +62,20 @@ void parse_items(Tag& tag, std::string_view items, std::uint32_t count) {
 
 }  // namespace
 
-std::optional<FoundApeTag> read_ape_tag_ending_at(ByteSource& source, std::uint64_t end) {
+std::optional<Tag> read_ape_tag_ending_at(ByteSource& source, std::uint64_t end) {
   if (end < kFooterSize || end > source.size()) return std::nullopt;
   Result<std::string> footer = read_exact(source, end - kFooterSize, kFooterSize, kFooterSize);
   if (!footer || footer->substr(0, 8) != "APETAGEX") return std::nullopt;
   const std::uint32_t version = le32(*footer, 8);
   const std::uint64_t size = le32(*footer, 12);  // items and footer
   const std::uint32_t count = le32(*footer, 16);
-  const std::uint32_t flags = le32(*footer, 20);
   if ((version != 1000 && version != 2000) || size < kFooterSize || size > end) return std::nullopt;
-  const bool has_header = version == 2000 && (flags & 0x80000000u);
-  const std::uint64_t items_begin = end - size;
-  const std::uint64_t begin = has_header && items_begin >= kFooterSize ? items_begin - kFooterSize : items_begin;
-  Result<std::string> items = read_exact(source, items_begin, size - kFooterSize, kMaxTagBytes);
+  // The size counts the items and the footer, never the optional header before the items.
+  Result<std::string> items = read_exact(source, end - size, size - kFooterSize, kMaxTagBytes);
   if (!items) return std::nullopt;
-  FoundApeTag found{Tag{TagType::ape, {}, {}}, begin};
-  parse_items(found.tag, *items, count);
-  return found;
+  Tag tag{TagType::ape, {}, {}};
+  parse_items(tag, *items, count);
+  return tag;
 }
 
 }  // namespace velmot::media

@@ -10,12 +10,7 @@
 
 namespace velmot::media {
 
-struct FoundApeTag {
-  Tag tag;
-  std::uint64_t begin = 0;  // first byte of the tag, header included
-};
-
 // The tag whose footer ends at `end`, if there is one.
-std::optional<FoundApeTag> read_ape_tag_ending_at(ByteSource& source, std::uint64_t end);
+std::optional<Tag> read_ape_tag_ending_at(ByteSource& source, std::uint64_t end);
 
 }  // namespace velmot::media

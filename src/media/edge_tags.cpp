@@ -28,7 +28,7 @@ void read_edge_tags(ByteSource& source, std::vector<Tag>& tags) {
   if (std::optional<Tag> id3v2 = read_id3v2_at(source, 0, source.size())) tags.push_back(std::move(*id3v2));
   std::optional<Tag> id3v1 = trailing_id3v1(source);
   const std::uint64_t ape_end = source.size() - (id3v1 ? kId3v1Size : 0);
-  if (std::optional<FoundApeTag> ape = read_ape_tag_ending_at(source, ape_end)) tags.push_back(std::move(ape->tag));
+  if (std::optional<Tag> ape = read_ape_tag_ending_at(source, ape_end)) tags.push_back(std::move(*ape));
   if (id3v1) tags.push_back(std::move(*id3v1));
 }
 

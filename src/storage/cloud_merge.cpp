@@ -64,19 +64,14 @@ bool merge_events(AppData& local, const AppData& remote) {
   return changed;
 }
 
-template <class T>
-T clamp_to(T value, T low, T high) {
-  return std::min(std::max(value, low), high);
-}
-
 bool merge_settings(AppData& local, const AppData& remote) {
   const std::uint64_t remote_time = settings_time(remote);
   if (remote_time <= local.settings_updated_at_ms) return false;
-  local.alarm_lead_minutes = clamp_to<std::uint32_t>(remote.alarm_lead_minutes, 1, 120);
-  local.alarm_volume_percent = clamp_to<std::uint8_t>(remote.alarm_volume_percent, 1, 100);
-  const std::uint32_t short_snooze = clamp_to<std::uint32_t>(remote.alarm_snooze_short_minutes, 1, 60);
+  local.alarm_lead_minutes = std::clamp<std::uint32_t>(remote.alarm_lead_minutes, 1, 120);
+  local.alarm_volume_percent = std::clamp<std::uint8_t>(remote.alarm_volume_percent, 1, 100);
+  const std::uint32_t short_snooze = std::clamp<std::uint32_t>(remote.alarm_snooze_short_minutes, 1, 60);
   local.alarm_snooze_short_minutes = short_snooze;
-  local.alarm_snooze_long_minutes = clamp_to<std::uint32_t>(remote.alarm_snooze_long_minutes, short_snooze + 1, 120);
+  local.alarm_snooze_long_minutes = std::clamp<std::uint32_t>(remote.alarm_snooze_long_minutes, short_snooze + 1, 120);
   local.settings_updated_at_ms = remote_time;
   return true;
 }

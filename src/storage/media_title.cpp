@@ -31,10 +31,18 @@ std::string display_title(std::string_view text) {
   for (const std::string_view marker : kTitleMarkers) {
     if (const std::size_t at = t.rfind(marker); at != std::string_view::npos) t = t.substr(0, at);
   }
-  t = os::trim_white_space(t);
-  while (t.starts_with('"')) t.remove_prefix(1);
-  while (t.ends_with('"')) t.remove_suffix(1);
-  if (looks_like_path(t)) t = last_path_component(t);
+  // One pass of blanks, quotes and path can uncover more of them (a blank inside the quotes,
+  // quotes around the last path component); they are removed until the text stays the same,
+  // so cleaning a stored title again, as every start and every cloud copy does, keeps its key.
+  // Each pass only shortens the text, so the loop ends.
+  std::size_t before;
+  do {
+    before = t.size();
+    t = os::trim_white_space(t);
+    while (t.starts_with('"')) t.remove_prefix(1);
+    while (t.ends_with('"')) t.remove_suffix(1);
+    if (looks_like_path(t)) t = last_path_component(t);
+  } while (t.size() != before);
   return std::string(t);
 }
 

@@ -63,6 +63,15 @@ TEST(TimeZone, OffsetsFromTheFooterPastTheTable) {
   EXPECT_EQ(sydney->offset_at(seconds_from_civil({{2150, 7, 1}, 0, 0, 0})), 36000);
 }
 
+TEST(TimeZone, FarWallTimesAreAnswered) {
+  const TimeZone* berlin = find_zone("Europe/Berlin");
+  ASSERT_NE(berlin, nullptr);
+  for (int year : {-400000, 1, 9999, 400000, 2'000'000'000}) {
+    const LocalMapping m = berlin->map_local({{year, 3, 31}, 2, 30, 0});
+    EXPECT_LE(m.later - m.earlier, 7200) << year;
+  }
+}
+
 TEST(TimeZone, NamesAreExactAndAliasesCount) {
   const TimeZone* berlin = find_zone("Europe/Berlin");
   ASSERT_NE(berlin, nullptr);

@@ -31,11 +31,25 @@ const TitleCase kTitleCases[] = {
     {"QuotesOnlyAtTheEnds", "\"a \"b\" c\"", "a \"b\" c"},
     {"MarkerWithoutBlankStays", "x- PotPlayer", "x- PotPlayer"},
     {"Empty", "  ", ""},
+    // A first pass leaves what a second would remove; the result is what cleaning again keeps.
+    {"BlankInsideQuotes", "\" x\"", "x"},
+    {"QuotedLastPathComponent", "C:\\a\\\"b.mkv\"", "b.mkv"},
+    {"QuotedPathInsideQuotes", "\" \"C:\\v\\ c.mkv\" \"", "c.mkv"},
 };
 class DisplayTitle : public testing::TestWithParam<TitleCase> {};
 TEST_P(DisplayTitle, Cleans) { EXPECT_EQ(display_title(GetParam().text), GetParam().want); }
 INSTANTIATE_TEST_SUITE_P(MediaTitle, DisplayTitle, testing::ValuesIn(kTitleCases),
                          [](const testing::TestParamInfo<TitleCase>& i) { return std::string(i.param.name); });
+
+// Stored titles are cleaned again at every start and in every cloud copy; apart from the player's
+// markers, which are cut once by design, a clean title must stay as it is.
+TEST(DisplayTitle, CleaningACleanTitleKeepsIt) {
+  for (const TitleCase& c : kTitleCases) {
+    if (c.text.find("PotPlayer") != std::string::npos) continue;
+    const std::string once = display_title(c.text);
+    EXPECT_EQ(display_title(once), once) << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace velmot::storage

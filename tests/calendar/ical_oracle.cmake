@@ -1,0 +1,10 @@
+# Host only: our recurrence sets against python-dateutil and libical on the same rules.
+if(NOT WIN32 AND TARGET velmot_calendar_tests)
+  find_program(VELMOT_ICAL_PYTHON3 python3 REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(VELMOT_LIBICAL REQUIRED IMPORTED_TARGET libical)
+  target_link_libraries(velmot_calendar_tests PRIVATE PkgConfig::VELMOT_LIBICAL)
+  target_compile_definitions(velmot_calendar_tests PRIVATE
+    VELMOT_ICAL_PYTHON3="${VELMOT_ICAL_PYTHON3}"
+    VELMOT_RRULE_ORACLE="${CMAKE_CURRENT_LIST_DIR}/rrule_oracle.py")
+endif()
