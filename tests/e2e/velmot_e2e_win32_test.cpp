@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -190,6 +191,68 @@ TEST_F(VelmotE2E, TaskbarCreatedBringsTheIconBack) {
 
   PostMessageW(window, WM_COMMAND, 1004, 0);
   EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+}
+
+RECT window_rect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+TEST_F(VelmotE2E, PanelTogglesAndDialogsOpenCentredOnceEach) {
+  VelmotProcess velmot(dir_.path(), own_profile());
+  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+
+  PostMessageW(window, WM_COMMAND, 1001, 0);  // "Open Velmot"
+  HWND panel = velmot.find_window(L"QuorlinPanelWindow", 10s);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(wait_until([&] { return IsWindowVisible(panel) != FALSE; }, 5s));
+  const RECT placed = window_rect(panel);
+  EXPECT_EQ(placed.left, std::max(0, screen_width - 1132));
+  EXPECT_EQ(placed.top, std::max(0, screen_height - 815));
+  EXPECT_EQ(placed.right - placed.left, 1120);
+  EXPECT_EQ(placed.bottom - placed.top, 760);
+  EXPECT_TRUE(GetWindowLongPtrW(panel, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  PostMessageW(window, WM_COMMAND, 1001, 0);  // visible: hides it
+  EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(panel); }, 5s));
+  PostMessageW(window, kTrayCallback, 1, WM_LBUTTONUP);  // a left click shows the same panel again
+  EXPECT_TRUE(wait_until([&] { return IsWindowVisible(panel) != FALSE; }, 5s));
+  EXPECT_EQ(velmot.find_window(L"QuorlinPanelWindow", 0ms), panel);
+
+  struct Dialog { WPARAM command; const wchar_t* class_name; const wchar_t* title; int width, height; };
+  for (const Dialog& d : {Dialog{1008, L"QuorlinReminderDialog", L"Add a local reminder", 350, 190},
+                          Dialog{1003, L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330}}) {
+    PostMessageW(window, WM_COMMAND, d.command, 0);
+    HWND dialog = velmot.find_window(d.class_name, 10s);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(dialog) != FALSE; }, 5s));
+    wchar_t title[64] = {};
+    GetWindowTextW(dialog, title, 64);
+    EXPECT_STREQ(title, d.title);
+    const RECT r = window_rect(dialog);
+    EXPECT_EQ(r.right - r.left, d.width);
+    EXPECT_EQ(r.bottom - r.top, d.height);
+    EXPECT_EQ(r.left, (screen_width - d.width) / 2);
+    EXPECT_EQ(r.top, (screen_height - d.height) / 2);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), window);
+
+    ShowWindow(dialog, SW_HIDE);
+    PostMessageW(window, WM_COMMAND, d.command, 0);  // opening again shows the same dialog
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(dialog) != FALSE; }, 5s));
+    EXPECT_EQ(velmot.find_window(d.class_name, 0ms), dialog);
+  }
+
+  // The test sound plays on its own thread; "Exit" with the panel and both dialogs open still
+  // ends the process. (Under Wine without a window manager each visible window takes about two
+  // seconds to go, hence the generous wait.)
+  PostMessageW(window, WM_COMMAND, 1028, 0);
+  PostMessageW(window, WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(30s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.error_output(), "");
 }
 
 // Opens the tray menu as a right click on the icon does, captures it, and closes it again.

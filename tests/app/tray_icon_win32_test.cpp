@@ -1,0 +1,35 @@
+#include "app/tray_icon_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/signals.h"
+#include "app/tray_balloon.h"
+#include "os/unique_win32.h"
+
+namespace velmot::app {
+namespace {
+
+TEST(TrayIcon, BalloonsNeedTheIconAndTheIconComesAndGoes) {
+  os::UniqueHwnd window(CreateWindowExW(0, L"STATIC", L"tray test", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr));
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(show_tray_balloon("no icon yet"));
+
+  ASSERT_TRUE(add_tray_icon(window.get()).ok());
+  EXPECT_EQ(tray_window.load(), window.get());
+  EXPECT_TRUE(tray_icon_added.load());
+  EXPECT_TRUE(show_tray_balloon("Calendar feed could not be read."));
+  // Longer than the balloon holds: cut to 255 units, never to half a surrogate pair.
+  EXPECT_TRUE(show_tray_balloon(std::string(254, 'x') + "\xF0\x9F\x93\x85 and more"));
+
+  delete_tray_icon(window.get());
+  EXPECT_FALSE(tray_icon_added.load());
+  EXPECT_FALSE(show_tray_balloon("icon gone"));
+  delete_tray_icon(window.get());  // a second removal does nothing
+  tray_window.store(nullptr);
+}
+
+}  // namespace
+}  // namespace velmot::app
