@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -271,13 +272,20 @@ class Expander {
 
   void run_daily_or_longer() {
     const std::int64_t start_day = floor_div(req_.start, kDay);
-    std::int64_t n = 0;
-    if (!rule_.count && req_.window_first > req_.start) n = first_period_near(floor_div(req_.window_first, kDay));
     PeriodSet set;
     set.days = &days_;
     set.hours = &hours_;
     set.minutes = &minutes_;
     set.seconds = &seconds_;
+    std::int64_t n = 0;
+    if (req_.window_first > req_.start) {
+      const std::int64_t target = first_period_near(floor_div(req_.window_first, kDay));
+      if (!rule_.count) {
+        n = target;
+      } else if (!count_ahead(target, start_day, set, n)) {
+        return;
+      }
+    }
     for (;; ++n) {
       std::int64_t first_day = 0;
       if (!fill_period(n, start_day, first_day)) return;
@@ -285,6 +293,40 @@ class Expander {
       if (days_.empty()) continue;
       if (!emit_period(set)) return;
     }
+  }
+
+  // The calendar repeats itself every 400 years (146097 days, a whole number of weeks), so
+  // every run of this many periods after the first holds the same number of occurrences.
+  std::int64_t cycle_periods() const {
+    const std::int64_t cycle = rule_.freq == Frequency::yearly    ? 400
+                               : rule_.freq == Frequency::monthly ? 4800
+                               : rule_.freq == Frequency::weekly  ? 146097 / 7
+                                                                  : 146097;
+    return cycle / std::gcd(cycle, rule_.interval);
+  }
+
+  // With a COUNT and a window far past DTSTART: counts DTSTART's period, one cycle of periods,
+  // and the whole cycles after it in one step, leaving `n` where the plain walk goes on. False
+  // when the count runs out before the window.
+  bool count_ahead(std::int64_t target, std::int64_t start_day, PeriodSet& set, std::int64_t& n) {
+    const std::int64_t cycle = cycle_periods();
+    if (target <= 1 + 2 * cycle) return true;
+    std::int64_t first_day = 0;
+    if (!fill_period(0, start_day, first_day)) return false;
+    if (!days_.empty() && !emit_period(set)) return false;
+    std::uint64_t per_cycle = 0;
+    for (std::int64_t k = 1; k <= cycle; ++k) {
+      if (!fill_period(k, start_day, first_day)) return false;
+      if (days_.empty()) continue;
+      set.use_picked = !rule_.by_set_pos.empty();
+      if (set.use_picked) pick_positions(set.candidates(), set.picked);
+      per_cycle += static_cast<std::uint64_t>(set.size());
+    }
+    const std::int64_t skipped = (target - 1 - cycle) / cycle;
+    produced_ += per_cycle * static_cast<std::uint64_t>(1 + skipped);
+    if (produced_ >= *rule_.count) return false;
+    n = 1 + cycle * (1 + skipped);
+    return true;
   }
 
   std::int64_t first_period_near(std::int64_t day) const {
@@ -357,7 +399,15 @@ class Expander {
 
   // ---- periods shorter than a day ----
 
+  // Every period shorter than a day that passes the limits has this many candidates.
+  std::int64_t candidates_per_period() const {
+    return static_cast<std::int64_t>(rule_.freq == Frequency::hourly     ? minutes_.size() * seconds_.size()
+                                     : rule_.freq == Frequency::minutely ? seconds_.size()
+                                                                         : 1);
+  }
+
   void run_sub_daily() {
+    if (picked_count(candidates_per_period()) == 0) return;  // BYSETPOS picks none of them
     std::int64_t n = 0;
     const std::int64_t first_window_day = floor_div(req_.window_first, kDay);
     const std::int64_t start_day = floor_div(req_.start, kDay);
@@ -367,7 +417,20 @@ class Expander {
       // Counts DTSTART's own day period by period, the days up to the window's first day in
       // bulk, and expands from there.
       if (!run_periods(n, (start_day + 1) * kDay)) return;
-      for (std::int64_t day = start_day + 1; day < first_window_day; ++day) {
+      std::int64_t day = start_day + 1;
+      // Days 400 years apart hold the same occurrences when the step fits 400 years evenly.
+      constexpr std::int64_t kCycleDays = 146097;
+      if (first_window_day - day > 2 * kCycleDays && kCycleDays * kDay % step_ == 0) {
+        std::uint64_t per_cycle = 0;
+        for (const std::int64_t end = day + kCycleDays; day < end; ++day) {
+          if (filter_.matches(day)) per_cycle += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
+        }
+        const std::int64_t skipped = (first_window_day - day) / kCycleDays;
+        produced_ += per_cycle * static_cast<std::uint64_t>(1 + skipped);
+        if (produced_ >= *rule_.count) return;
+        day += skipped * kCycleDays;
+      }
+      for (; day < first_window_day; ++day) {
         if (!filter_.matches(day)) continue;
         produced_ += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
         if (produced_ >= *rule_.count) return;
@@ -436,10 +499,7 @@ class Expander {
   std::uint64_t occurrences_in_day(std::int64_t offset) {
     const auto found = per_offset_.find(offset);
     if (found != per_offset_.end()) return found->second;
-    const std::int64_t inner = static_cast<std::int64_t>(
-        (rule_.freq == Frequency::hourly ? minutes_.size() * seconds_.size()
-                                         : rule_.freq == Frequency::minutely ? seconds_.size() : 1));
-    const std::uint64_t per_period = static_cast<std::uint64_t>(picked_count(inner));
+    const std::uint64_t per_period = static_cast<std::uint64_t>(picked_count(candidates_per_period()));
     std::uint64_t total = 0;
     for (std::int64_t t = offset; t < kDay; t += step_) {
       const auto h = static_cast<std::size_t>(t / 3600);

@@ -1,0 +1,155 @@
+// The import of a large feed (2500 VEVENTs, 40% of them series, close to 10000 occurrences in
+// the window, close to 8 MiB) against libical parsing the same text and expanding the same
+// recurrence sets over the same window.
+#include <libical/ical.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "calendar/ical_import.h"
+#include "calendar/time_zone.h"
+
+namespace {
+
+using namespace velmot;
+
+constexpr std::uint64_t kNowMs = 1718020800000;  // 2024-06-10 12:00:00 UTC
+constexpr std::size_t kTargetBytes = 8'000'000;
+constexpr int kEvents = 2500;
+
+class Lcg {
+ public:
+  unsigned next(unsigned n) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>((state_ >> 33) % n);
+  }
+
+ private:
+  std::uint64_t state_ = 42;
+};
+
+std::string two(unsigned v) {
+  return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
+}
+
+// A date in 2024 as YYYYMMDD, `day` counted from 1 January.
+std::string date_2024(unsigned day) {
+  static constexpr unsigned kMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  unsigned m = 0;
+  while (day >= kMonth[m]) day -= kMonth[m++];
+  return "2024" + two(m + 1) + two(day + 1);
+}
+
+// Folded at 75 octets, as feeds write long text.
+void append_folded(std::string& out, const std::string& line) {
+  std::size_t pos = 0;
+  out.append(line, 0, 75);
+  for (pos = 75; pos < line.size(); pos += 74) {
+    out += "\r\n ";
+    out.append(line, pos, 74);
+  }
+  out += "\r\n";
+}
+
+std::string make_feed() {
+  static const char* const kZones[] = {"Europe/Berlin", "America/New_York", "Europe/London", "Asia/Tokyo"};
+  static const char* const kDays[] = {"MO", "TU", "WE", "TH", "FR"};
+  Lcg rng;
+  std::string feed = "BEGIN:VCALENDAR\r\nPRODID:-//Bench//EN\r\nVERSION:2.0\r\nX-WR-TIMEZONE:Europe/Berlin\r\n";
+  const std::size_t per_event = kTargetBytes / kEvents;
+  for (int i = 0; i < kEvents; ++i) {
+    const std::size_t begin = feed.size();
+    const std::string uid = "bench-" + std::to_string(i) + "@example.com";
+    const char* zone = kZones[rng.next(4)];
+    const std::string time = "T" + two(7 + rng.next(11)) + two(rng.next(4) * 15) + "00";
+    feed += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240601T000000Z\r\nLAST-MODIFIED:20240520T101010Z\r\n";
+    feed += "SUMMARY:Meeting number " + std::to_string(i) + " about the quarterly plan\r\n";
+    const int kind = i % 25;  // 10 of 25 are series
+    if (kind < 4) {  // weekly on one day, begun months ago
+      feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(rng.next(120)) + time + "\r\n";
+      feed += std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kDays[rng.next(5)] + "\r\n";
+      feed += std::string("EXDATE;TZID=") + zone + ":" + date_2024(170 + rng.next(30)) + time + "\r\n";
+    } else if (kind < 6) {  // every other week on two days
+      feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(rng.next(150)) + time + "\r\n";
+      feed += std::string("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=") + kDays[rng.next(5)] + "," + kDays[rng.next(5)] + "\r\n";
+    } else if (kind < 8) {  // monthly on a weekday
+      feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(rng.next(100)) + time + "\r\n";
+      feed += "RRULE:FREQ=MONTHLY;BYDAY=2TU,-1FR\r\n";
+    } else if (kind < 9) {  // every third day with a COUNT, begun last year
+      feed += "DTSTART:2023" + two(1 + rng.next(12)) + two(1 + rng.next(28)) + time + "Z\r\n";
+      feed += "RRULE:FREQ=DAILY;INTERVAL=3;COUNT=" + std::to_string(150 + rng.next(100)) + "\r\n";
+    } else if (kind < 10) {  // all-day yearly
+      feed += "DTSTART;VALUE=DATE:19" + two(50 + rng.next(50)) + two(6 + rng.next(3)) + two(1 + rng.next(28)) + "\r\n";
+      feed += "RRULE:FREQ=YEARLY\r\n";
+    } else if (kind < 11) {  // a moved instance of the weekly series above
+      const int master = i - kind;
+      feed += "RECURRENCE-ID;TZID=Europe/Berlin:" + date_2024(180 + rng.next(20)) + time + "\r\n";
+      feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(162 + rng.next(60)) + time + "\r\n";
+      feed.replace(feed.find("UID:" + uid), 4 + uid.size(), "UID:bench-" + std::to_string(master) + "@example.com");
+    } else {  // single events in the window
+      feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(161 + rng.next(60)) + time + "\r\n";
+    }
+    feed += "DURATION:PT" + std::to_string(30 + rng.next(4) * 15) + "M\r\n";
+    feed += "ATTENDEE;CN=\"Person " + std::to_string(i) + "\";ROLE=REQ-PARTICIPANT;RSVP=TRUE:mailto:p" +
+            std::to_string(i) + "@example.com\r\n";
+    std::string description = "DESCRIPTION:";
+    while (feed.size() - begin + description.size() + 16 < per_event) {
+      description += "Agenda\\, notes and the links to the documents we will go through together. ";
+    }
+    description.resize(per_event - (feed.size() - begin) - 16);
+    append_folded(feed, description);
+    feed += "END:VEVENT\r\n";
+  }
+  feed += "END:VCALENDAR\r\n";
+  return feed;
+}
+
+const std::string& feed() {
+  static const std::string text = make_feed();
+  return text;
+}
+
+void BM_VelmotImport(benchmark::State& state) {
+  calendar::set_local_zone_override(calendar::find_zone("Europe/Berlin"));
+  std::size_t events = 0;
+  for (auto _ : state) {
+    auto result = calendar::import_calendar_feed(feed(), storage::CalendarSource::outlook, kNowMs);
+    if (!result) {
+      state.SkipWithError(result.error().text.c_str());
+      return;
+    }
+    events = result->size();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["events"] = static_cast<double>(events);
+  state.counters["feed_bytes"] = static_cast<double>(feed().size());
+}
+
+void count_span(icalcomponent*, struct icaltime_span*, void* data) { ++*static_cast<std::size_t*>(data); }
+
+void BM_LibicalParseExpand(benchmark::State& state) {
+  icaltimezone* utc = icaltimezone_get_utc_timezone();
+  const auto first = static_cast<time_t>(kNowMs / 1000 - 86400);
+  const auto last = static_cast<time_t>(kNowMs / 1000 + 5184000 + 1);
+  std::size_t occurrences = 0;
+  for (auto _ : state) {
+    icalcomponent* calendar = icalparser_parse_string(feed().c_str());
+    occurrences = 0;
+    const icaltimetype start = icaltime_from_timet_with_zone(first, 0, utc);
+    const icaltimetype end = icaltime_from_timet_with_zone(last, 0, utc);
+    for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
+         e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+      icalcomponent_foreach_recurrence(e, start, end, count_span, &occurrences);
+    }
+    icalcomponent_free(calendar);
+  }
+  state.counters["events"] = static_cast<double>(occurrences);
+}
+
+BENCHMARK(BM_VelmotImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibicalParseExpand)->Unit(benchmark::kMillisecond);
+
+}  // namespace
