@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "calendar/event_title.h"
 #include "os/os.h"
 #include "storage/app_data.h"
 #include "storage/state_store.h"
@@ -25,7 +26,7 @@ Status create_local_reminder(storage::StateStore& store, std::string_view title,
   storage::CalendarEvent event;
   event.id = "local-" + std::to_string(now_ms) + "-" + std::to_string(os::process_id()) + "-" +
              std::to_string(reminder_counter.fetch_add(1));
-  event.title = std::string(title);
+  event.title = calendar::normalize_event_title(title);
   event.start_ms = start_ms;
   event.end_ms = start_ms > kMaxMs - kReminderLengthMs ? kMaxMs : start_ms + kReminderLengthMs;
   event.all_day = false;

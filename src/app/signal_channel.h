@@ -80,9 +80,6 @@ class SignalReceiver {
     return queue_->senders == 0 ? Received::disconnected : Received::timed_out;
   }
 
-  // Takes one message if one is waiting.
-  bool try_receive() { return receive_for(std::chrono::milliseconds(0)) == Received::signal; }
-
  private:
   std::shared_ptr<detail::SignalQueue> queue_;
 };

@@ -21,7 +21,6 @@ class WorkerThread {
   // and the system's error to standard error and ends the process abnormally at once.
   WorkerThread(const WorkerSpec& spec, std::function<void()> body);
   WorkerThread(WorkerThread&&) noexcept = default;
-  WorkerThread& operator=(WorkerThread&&) noexcept = default;
   ~WorkerThread();
 
   const WorkerSpec& spec() const { return spec_; }

@@ -171,5 +171,22 @@ TEST_F(TrayCommands, RemindersInTheSameMillisecondGetDifferentIdsAndTheEndSatura
   }
 }
 
+TEST_F(TrayCommands, ReminderTitlesFollowTheEventTitleRule) {
+  struct Case { std::string given, stored; };
+  const Case cases[] = {
+      {"  Dentist \t", "Dentist"},
+      {"Call\n\nMum", "Call Mum"},
+      {" \t ", "Untitled event"},
+      {std::string(200, 'a'), std::string(120, 'a')},
+  };
+  auto shared = state_->lock();
+  for (const Case& c : cases) {
+    shared->store.data.calendar_events.clear();
+    ASSERT_TRUE(create_local_reminder(shared->store, c.given, kNow, kNow).ok());
+    ASSERT_EQ(shared->store.data.calendar_events.size(), 1u);
+    EXPECT_EQ(shared->store.data.calendar_events.begin()->second.title, c.stored) << c.given;
+  }
+}
+
 }  // namespace
 }  // namespace velmot::app
