@@ -1,11 +1,11 @@
 #include "app/local_reminder.h"
 
 #include <atomic>
-#include <limits>
 #include <string>
 
 #include "calendar/event_title.h"
 #include "os/os.h"
+#include "os/saturating.h"
 #include "storage/app_data.h"
 #include "storage/state_store.h"
 
@@ -14,7 +14,6 @@ namespace velmot::app {
 namespace {
 
 constexpr std::uint64_t kReminderLengthMs = 900000;
-constexpr std::uint64_t kMaxMs = std::numeric_limits<std::uint64_t>::max();
 
 // Counts reminders made by this process, so two in the same millisecond differ.
 std::atomic<std::uint64_t> reminder_counter{0};
@@ -28,7 +27,7 @@ Status create_local_reminder(storage::StateStore& store, std::string_view title,
              std::to_string(reminder_counter.fetch_add(1));
   event.title = calendar::normalize_event_title(title);
   event.start_ms = start_ms;
-  event.end_ms = start_ms > kMaxMs - kReminderLengthMs ? kMaxMs : start_ms + kReminderLengthMs;
+  event.end_ms = os::add_saturating(start_ms, kReminderLengthMs);
   event.all_day = false;
   event.source = storage::CalendarSource::local;
   event.updated_at_ms = now_ms;

@@ -1,18 +1,16 @@
 #include "app/tray_commands.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "app/local_reminder.h"
 #include "app/shared_state.h"
+#include "os/saturating.h"
 #include "storage/app_data.h"
 
 namespace velmot::app {
 
 namespace {
-
-constexpr std::uint64_t kMaxMs = std::numeric_limits<std::uint64_t>::max();
 
 enum class OnSaved { keep_warning, clear_warning };
 
@@ -45,10 +43,8 @@ void set_tone_level(SharedStateLock* state, std::uint8_t percent, std::uint64_t 
 void set_snooze_minutes(SharedStateLock* state, std::uint32_t short_minutes, std::uint32_t long_minutes,
                         std::uint64_t now_ms) {
   change_settings(state, now_ms, OnSaved::clear_warning, [&](storage::AppData& data) {
-    const std::uint32_t above_short =
-        short_minutes == std::numeric_limits<std::uint32_t>::max() ? short_minutes : short_minutes + 1;
     data.alarm_snooze_short_minutes = short_minutes;
-    data.alarm_snooze_long_minutes = std::max(long_minutes, above_short);
+    data.alarm_snooze_long_minutes = std::max(long_minutes, os::add_saturating(short_minutes, 1u));
   });
 }
 
@@ -57,8 +53,7 @@ void add_quick_reminder(SharedStateLock* state, std::uint32_t minutes, std::uint
   auto shared = state->lock();
   if (shared.poisoned()) return;
   const std::string title = "Local reminder in " + std::to_string(minutes) + " minutes";
-  const std::uint64_t delay_ms = static_cast<std::uint64_t>(minutes) * 60000;
-  const std::uint64_t start_ms = delay_ms > kMaxMs - now_ms ? kMaxMs : now_ms + delay_ms;
+  const std::uint64_t start_ms = os::add_saturating(now_ms, std::uint64_t{minutes} * 60000);
   if (Status made = create_local_reminder(shared->store, title, start_ms, now_ms); !made) {
     shared->warning = made.error().text;
   }
