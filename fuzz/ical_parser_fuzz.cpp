@@ -40,7 +40,7 @@ void visit(const IcalComponent& c, const std::string& buffer) {
     request.to_unix = [](std::int64_t w) { return w; };
     std::int64_t last = INT64_MIN;
     int produced = 0;
-    expand_rule(*rule, request, [&](std::int64_t w) {
+    (void)expand_rule(*rule, request, [&](std::int64_t w) {
       if (w <= last || (w != request.start && (w < request.window_first || w > request.window_last))) std::abort();
       last = w;
       return ++produced < 20000;

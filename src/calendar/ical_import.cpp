@@ -361,6 +361,7 @@ class FeedImport {
     const SetExpansion expansion = expand_recurrence_set(
         set, ceil_seconds(ctx_.window_first_ms) - margin, ctx_.window_last_ms / 1000 + margin, limit,
         [](std::string_view tzid) { return resolve_zone(tzid); });
+    if (expansion.refused) return std::nullopt;
     if (expansion.truncated) {
       too_many = true;
       return std::vector<EventTimes>{};

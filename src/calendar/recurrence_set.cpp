@@ -81,8 +81,13 @@ SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first,
     request.window_first = (first > INT64_MIN + kWallMargin ? first - kWallMargin : INT64_MIN);
     request.window_last = (last < INT64_MAX - kWallMargin ? last + kWallMargin : INT64_MAX);
     request.to_unix = [&placer](std::int64_t wall) { return placer.place(wall); };
-    expand_rule(*set.rule, request,
-                [&](std::int64_t wall) { return add(placer.place(wall), civil_from_seconds(wall)); });
+    const bool expanded = expand_rule(
+        *set.rule, request, [&](std::int64_t wall) { return add(placer.place(wall), civil_from_seconds(wall)); });
+    if (!expanded) {
+      SetExpansion refused;
+      refused.refused = true;
+      return refused;
+    }
   } else {
     add(placer.place(start_wall), set.start.wall);
   }

@@ -34,6 +34,7 @@ struct Occurrence {
 struct SetExpansion {
   std::vector<Occurrence> occurrences;  // ascending, each instant once
   bool truncated = false;               // more than the limit lay in the window
+  bool refused = false;                 // the rule is beyond the expander's limits (expand_rule)
 };
 
 // Resolves the TZID of an RDATE or EXDATE; nullptr reads the value in the set's zone.

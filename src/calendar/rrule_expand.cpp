@@ -85,20 +85,24 @@ class DayFilter {
       default:
         break;
     }
+    allows_every_day_ = months_.none() && month_day_pos_.none() && month_day_neg_.none() &&
+                        year_day_pos_.none() && year_day_neg_.none() && week_pos_.none() &&
+                        week_neg_.none() && weekdays_.none() && !has_ordinals_;
   }
 
   bool allows_month(int month) const { return months_.none() || months_.test(static_cast<std::size_t>(month)); }
 
   bool matches(std::int64_t day) const {
+    if (allows_every_day_) return true;
     if (day == cached_day_) return cached_result_;
     cached_day_ = day;
-    cached_result_ = compute(day);
+    cached_result_ = matches(day, facts_of(day));
     return cached_result_;
   }
 
- private:
-  bool compute(std::int64_t day) const {
-    const DayFacts f = facts_of(day);
+  // The same for a day whose facts the caller already has.
+  bool matches(std::int64_t day, const DayFacts& f) const {
+    if (allows_every_day_) return true;
     if (!allows_month(f.month)) return false;
     if ((month_day_pos_.any() || month_day_neg_.any()) &&
         !month_day_pos_.test(static_cast<std::size_t>(f.month_day)) &&
@@ -131,6 +135,7 @@ class DayFilter {
     return true;
   }
 
+ private:
   // Week 1 is the first week, starting on WKST, with at least four days of the year: the one
   // holding 4 January.
   std::int64_t first_week_start(int year) const {
@@ -161,6 +166,7 @@ class DayFilter {
   std::array<std::bitset<54>, 7> ordinal_pos_{}, ordinal_neg_{};
   bool has_ordinals_ = false;
   bool ordinal_in_month_ = false;
+  bool allows_every_day_ = false;
   mutable std::int64_t cached_day_ = INT64_MIN;
   mutable bool cached_result_ = false;
 };
@@ -256,15 +262,16 @@ class Expander {
     }
   }
 
-  void run() {
+  bool run() {
     produced_ = 1;  // DTSTART
-    if (req_.start >= req_.window_first && req_.start <= req_.window_last && !emit_(req_.start)) return;
-    if (req_.window_last <= req_.start || hours_.empty() || minutes_.empty() || seconds_.empty()) return;
+    if (req_.start >= req_.window_first && req_.start <= req_.window_last && !emit_(req_.start)) return true;
+    if (req_.window_last <= req_.start || hours_.empty() || minutes_.empty() || seconds_.empty()) return true;
     if (unit_ != 0) {
       run_sub_daily();
     } else {
       run_daily_or_longer();
     }
+    return !refused_;
   }
 
  private:
@@ -286,13 +293,31 @@ class Expander {
         return;
       }
     }
+    const std::int64_t first_window_day = floor_div(req_.window_first, kDay);
     for (;; ++n) {
       std::int64_t first_day = 0;
       if (!fill_period(n, start_day, first_day)) return;
       if (first_day * kDay > req_.window_last) return;
       if (days_.empty()) continue;
+      if (n > 0 && days_.back() < first_window_day) {  // only counted: all after DTSTART, before the window
+        produced_ += period_size();
+        if (rule_.count && produced_ >= *rule_.count) return;
+        continue;
+      }
       if (!emit_period(set)) return;
     }
+  }
+
+  // The occurrences of the period whose days `days_` holds.
+  std::uint64_t period_size() {
+    const std::int64_t candidates =
+        static_cast<std::int64_t>(days_.size() * hours_.size() * minutes_.size() * seconds_.size());
+    if (rule_.by_set_pos.empty()) return static_cast<std::uint64_t>(candidates);
+    const auto found = picked_per_size_.find(candidates);
+    if (found != picked_per_size_.end()) return found->second;
+    const auto picked = static_cast<std::uint64_t>(picked_count(candidates));
+    picked_per_size_.emplace(candidates, picked);
+    return picked;
   }
 
   // The calendar repeats itself every 400 years (146097 days, a whole number of weeks), so
@@ -317,10 +342,7 @@ class Expander {
     std::uint64_t per_cycle = 0;
     for (std::int64_t k = 1; k <= cycle; ++k) {
       if (!fill_period(k, start_day, first_day)) return false;
-      if (days_.empty()) continue;
-      set.use_picked = !rule_.by_set_pos.empty();
-      if (set.use_picked) pick_positions(set.candidates(), set.picked);
-      per_cycle += static_cast<std::uint64_t>(set.size());
+      if (!days_.empty()) per_cycle += period_size();
     }
     const std::int64_t skipped = (target - 1 - cycle) / cycle;
     produced_ += per_cycle * static_cast<std::uint64_t>(1 + skipped);
@@ -389,11 +411,15 @@ class Expander {
     }
   }
 
+  // Steps the facts along the month instead of converting every day afresh.
   void add_month(int year, int month) {
     const std::int64_t first = days_from_civil({year, month, 1});
-    const int length = days_in_month(year, month);
-    for (std::int64_t d = first; d < first + length; ++d) {
-      if (filter_.matches(d)) days_.push_back(d);
+    DayFacts f = facts_of(first);
+    for (std::int64_t d = first; f.month_day <= f.month_length; ++d) {
+      if (filter_.matches(d, f)) days_.push_back(d);
+      ++f.month_day;
+      ++f.year_day;
+      f.weekday = (f.weekday + 1) % 7;
     }
   }
 
@@ -429,6 +455,12 @@ class Expander {
         produced_ += per_cycle * static_cast<std::uint64_t>(1 + skipped);
         if (produced_ >= *rule_.count) return;
         day += skipped * kCycleDays;
+      }
+      // A step that does not fit the 400-year cycle leaves only the walk day by day; beyond
+      // 400 years of it the rule is refused rather than let one feed hold the import up.
+      if (first_window_day - day > kCycleDays) {
+        refused_ = true;
+        return;
       }
       for (; day < first_window_day; ++day) {
         if (!filter_.matches(day)) continue;
@@ -538,7 +570,11 @@ class Expander {
     if (set.use_picked) pick_positions(set.candidates(), set.picked);
     const std::int64_t size = set.size();
     if (size == 0) return true;
-    const std::int64_t after_start = set.first_after(req_.start);
+    const std::int64_t after_start = set.at(0) > req_.start ? 0 : set.first_after(req_.start);
+    if (set.at(size - 1) < req_.window_first) {  // wholly before the window: only counted
+      produced_ += static_cast<std::uint64_t>(size - after_start);
+      return !(rule_.count && produced_ >= *rule_.count);
+    }
     std::int64_t i = std::max(after_start, set.first_after(req_.window_first - 1));
     if (rule_.count) {
       produced_ += static_cast<std::uint64_t>(i - after_start);  // passed over before the window
@@ -567,16 +603,18 @@ class Expander {
   bool until_unix_ = false;
   std::int64_t until_ = 0;
   std::uint64_t produced_ = 0;
+  bool refused_ = false;
   std::vector<std::int64_t> days_;
   std::vector<std::int64_t> scratch_;
   std::unordered_map<std::int64_t, std::uint64_t> per_offset_;
+  std::unordered_map<std::int64_t, std::uint64_t> picked_per_size_;
 };
 
 }  // namespace
 
-void expand_rule(const RecurrenceRule& rule, const RuleExpansion& request,
+bool expand_rule(const RecurrenceRule& rule, const RuleExpansion& request,
                  const std::function<bool(std::int64_t)>& emit) {
-  Expander(rule, request, emit).run();
+  return Expander(rule, request, emit).run();
 }
 
 }  // namespace velmot::calendar

@@ -38,10 +38,11 @@ std::vector<std::string> expand(const char* rule_text, const char* start, std::s
   request.window_first = first;
   request.window_last = last;
   request.to_unix = [](std::int64_t w) { return w - 3600; };  // a zone one hour east of UTC
-  expand_rule(*rule, request, [&](std::int64_t w) {
+  const bool expanded = expand_rule(*rule, request, [&](std::int64_t w) {
     out.push_back(format(w));
     return out.size() < max;
   });
+  EXPECT_TRUE(expanded) << rule_text;
   return out;
 }
 
@@ -167,7 +168,7 @@ TEST(RuleExpandWindow, LateWindowEqualsTheTailOfTheFullExpansion) {
       {"FREQ=YEARLY;BYMONTH=6;BYDAY=-1MO;COUNT=1500", "10000105T083000"},
       {"FREQ=WEEKLY;INTERVAL=3;BYDAY=TU,SA;COUNT=60000", "08000105T083000"},
       {"FREQ=DAILY;INTERVAL=7;BYMONTH=6,7;COUNT=20000", "05000105T083000"},
-      {"FREQ=HOURLY;INTERVAL=5;BYHOUR=1,11;BYDAY=SU;COUNT=30000", "10000105T083000"},
+      {"FREQ=HOURLY;INTERVAL=5;BYHOUR=1,11;BYDAY=SU;COUNT=30000", "17000105T083000"},
   };
   const std::int64_t first = wall("20230601T000000");
   const std::int64_t last = wall("20230801T000000");
@@ -188,6 +189,24 @@ TEST(RuleExpandWindow, CountThatEndsBeforeTheWindowYieldsNothing) {
                      wall("20230801T000000")).empty());
   EXPECT_TRUE(expand("FREQ=DAILY;UNTIL=20230301", "20230105T083000", 10, wall("20230601T000000"),
                      wall("20230801T000000")).empty());
+}
+
+TEST(RuleExpandWindow, RefusesToWalkCenturiesOfAStepOutsideTheCycle) {
+  // Thirteen seconds do not divide 400 years: the count before the window could only be walked
+  // day by day, which is refused beyond 400 years and allowed within them.
+  Result<RecurrenceRule> rule = parse_rrule("FREQ=SECONDLY;INTERVAL=13;BYMONTH=3;COUNT=99999999999");
+  ASSERT_TRUE(rule.ok());
+  RuleExpansion request;
+  request.window_first = wall("20240301T000000");
+  request.window_last = wall("20240302T000000");
+  auto run = [&](const char* start) {
+    request.start = wall(start);
+    int produced = 0;
+    const bool expanded = expand_rule(*rule, request, [&](std::int64_t) { return ++produced < 10; });
+    return expanded ? produced : -1;
+  };
+  EXPECT_EQ(run("16000101T000000"), -1);
+  EXPECT_EQ(run("17000101T000000"), 10);
 }
 
 TEST(RuleParse, ReadsEveryPart) {
