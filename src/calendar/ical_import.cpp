@@ -94,6 +94,12 @@ std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
 
 CivilDate plus_days(CivilDate date, std::int64_t days) { return civil_from_days(days_from_civil(date) + days); }
 
+struct EventTimes {
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+  std::int64_t alarm_ms = 0;
+};
+
 // The feed-level facts every value of a VEVENT is read with.
 struct FeedContext {
   CalendarZone calendar_zone;
@@ -116,6 +122,19 @@ struct FeedContext {
     if (!ms) return std::nullopt;
     return signed_ms(*ms);
   }
+  // An all-day occurrence on `date`: from its midnight, alarm at 09:00, ending `days` midnights
+  // later (or `fallback_ms` after the start where that midnight cannot be placed). Nothing when
+  // the date's own midnight cannot be placed.
+  std::optional<EventTimes> all_day_times(CivilDate date, std::int64_t days, std::int64_t fallback_ms) const {
+    const std::optional<std::int64_t> start = midnight(date);
+    if (!start) return std::nullopt;
+    EventTimes t;
+    t.start_ms = *start;
+    t.alarm_ms = nine_am(date).value_or(*start);
+    t.end_ms = midnight(plus_days(date, days)).value_or(add_saturating(*start, fallback_ms));
+    return t;
+  }
+
   bool in_window(std::int64_t ms) const { return ms >= window_first_ms && ms <= window_last_ms; }
 
   // "LAST-MODIFIED", else "DTSTAMP"; 0 when neither gives a time after 1970.
@@ -199,12 +218,6 @@ struct Master {
   std::optional<std::int64_t> duration_ms;
 };
 
-struct EventTimes {
-  std::int64_t start_ms = 0;
-  std::int64_t end_ms = 0;
-  std::int64_t alarm_ms = 0;
-};
-
 class FeedImport {
  public:
   FeedImport(const IcalDocument& doc, CalendarSource source, std::uint64_t now_ms) {
@@ -281,8 +294,10 @@ class FeedImport {
       o.all_day = start->is_date();
       o.date = start->wall.date;
       if (o.all_day) {
-        o.start_ms = ctx_.midnight(start->wall.date);
-        if (o.start_ms) o.alarm_ms = ctx_.nine_am(start->wall.date).value_or(*o.start_ms);
+        if (const std::optional<EventTimes> t = ctx_.all_day_times(start->wall.date, 1, kDayMs)) {
+          o.start_ms = t->start_ms;
+          o.alarm_ms = t->alarm_ms;
+        }
       } else {
         o.start_ms = ctx_.instant(*start);
         if (o.start_ms) o.alarm_ms = *o.start_ms;
@@ -355,11 +370,9 @@ class FeedImport {
     for (const calendar::Occurrence& o : expansion.occurrences) {
       EventTimes occ;
       if (all_day) {
-        const std::optional<std::int64_t> midnight = ctx_.midnight(o.wall.date);
-        if (!midnight) continue;
-        occ.start_ms = *midnight;
-        occ.alarm_ms = ctx_.nine_am(o.wall.date).value_or(*midnight);
-        occ.end_ms = ctx_.midnight(plus_days(o.wall.date, span_days)).value_or(add_saturating(*midnight, duration_ms));
+        const std::optional<EventTimes> t = ctx_.all_day_times(o.wall.date, span_days, duration_ms);
+        if (!t) continue;
+        occ = *t;
       } else {
         occ.start_ms = o.unix_seconds * 1000;
         occ.end_ms = add_saturating(occ.start_ms, duration_ms);
@@ -384,10 +397,9 @@ class FeedImport {
     const bool all_day = start->is_date();
     EventTimes first;
     if (all_day) {
-      const std::optional<std::int64_t> midnight = ctx_.midnight(start->wall.date);
-      if (!midnight) return {};
-      first.start_ms = *midnight;
-      first.alarm_ms = ctx_.nine_am(start->wall.date).value_or(*midnight);
+      const std::optional<EventTimes> t = ctx_.all_day_times(start->wall.date, 1, kDayMs);
+      if (!t) return {};
+      first = *t;
     } else {
       const std::optional<std::int64_t> start_ms = ctx_.instant(*start);
       if (!start_ms) return {};
@@ -433,7 +445,8 @@ class FeedImport {
         occ.end_ms = *o.end_ms;
       } else if (o.all_day) {
         const std::int64_t days = master->second.all_day_days.value_or(1);
-        occ.end_ms = ctx_.midnight(plus_days(o.date, days)).value_or(add_saturating(occ.start_ms, days * kDayMs));
+        const std::optional<EventTimes> t = ctx_.all_day_times(o.date, days, days * kDayMs);
+        occ.end_ms = t ? t->end_ms : add_saturating(occ.start_ms, days * kDayMs);
       } else {
         occ.end_ms = add_saturating(occ.start_ms, master->second.duration_ms.value_or(0));
       }

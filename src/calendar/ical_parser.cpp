@@ -105,14 +105,17 @@ class ComponentBuilder {
   }
 
  private:
-  // The component name of a BEGIN or END line, upper-cased in place.
+  // The component name of a BEGIN or END line, upper-cased in place; blanks that some writers
+  // leave after it do not count.
   static std::string_view component_name(const IcalProperty& property) {
-    char* p = const_cast<char*>(property.value.data());
-    for (std::size_t i = 0; i < property.value.size(); ++i) {
+    std::string_view name = property.value;
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    char* p = const_cast<char*>(name.data());
+    for (std::size_t i = 0; i < name.size(); ++i) {
       if (!is_name_char(p[i])) return {};
       p[i] = upper(p[i]);
     }
-    return property.value;
+    return name;
   }
 
   Status begin_component(const IcalProperty& property, int line) {

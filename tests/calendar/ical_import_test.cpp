@@ -190,6 +190,15 @@ TEST_F(FeedImport, SummaryOnlyOverrideWithoutStartKeepsTheTimes) {
   EXPECT_EQ(events[1].updated_at_ms, 1717200000000u);
 }
 
+TEST_F(FeedImport, SameUidTwiceKeepsOnlyTheFirstOfEqualStarts) {
+  const std::string same = vevent("UID:d\r\nSUMMARY:One\r\nDTSTART:20240612T090000Z\r\n") +
+                           vevent("UID:d\r\nSUMMARY:Two\r\nDTSTART:20240612T090000Z\r\n");
+  EXPECT_EQ(render(import_ok(feed(same))), (std::vector<std::string>{"One | 2024-06-12 09:00 - 2024-06-12 09:00"}));
+  const std::string apart = vevent("UID:d\r\nSUMMARY:One\r\nDTSTART:20240612T090000Z\r\n") +
+                            vevent("UID:d\r\nSUMMARY:Two\r\nDTSTART:20240612T100000Z\r\n");
+  EXPECT_EQ(import_ok(feed(apart)).size(), 2u);
+}
+
 TEST_F(FeedImport, CapsAndFailures) {
   EXPECT_EQ(import_error(std::string(kMaxFeedBytes + 1, ' ')), "Calendar feed exceeded 8 MB.");
   EXPECT_EQ(import_error("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"),

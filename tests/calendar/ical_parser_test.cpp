@@ -110,7 +110,7 @@ TEST(IcalParser, NestingIsBounded) {
 }
 
 TEST(IcalParser, ComponentNamesAreCaseInsensitive) {
-  Result<IcalDocument> doc = parse_ical("begin:vcalendar\nBEGIN:vevent\nend:VEVENT\nEnd:VCalendar\n");
+  Result<IcalDocument> doc = parse_ical("begin:vcalendar\nBEGIN:vevent \nend:VEVENT\t\nEnd:VCalendar\n");
   ASSERT_TRUE(doc.ok()) << doc.error().text;
   EXPECT_EQ(doc->components[0].components[0].name, "VEVENT");
 }
