@@ -66,12 +66,7 @@ int run_velmot() {
 
   stop_requested.store(true, std::memory_order_release);
   request_calendar_sync();
-  for (auto it = workers.rbegin(); it != workers.rend(); ++it) {
-    if (it->join()) {
-      write_standard_error_line(std::string("Velmot ") + it->spec().label + " worker stopped unexpectedly.");
-      failed = true;
-    }
-  }
+  if (join_in_reverse_order(workers)) failed = true;
   flush_cloud_at_shutdown(*state);
   return failed ? 1 : 0;
 }

@@ -35,4 +35,15 @@ bool WorkerThread::join() {
   return failed_->load(std::memory_order_acquire);
 }
 
+bool join_in_reverse_order(std::span<WorkerThread> workers) {
+  bool any_failed = false;
+  for (auto it = workers.rbegin(); it != workers.rend(); ++it) {
+    if (it->join()) {
+      write_standard_error_line(std::string("Velmot ") + it->spec().label + " worker stopped unexpectedly.");
+      any_failed = true;
+    }
+  }
+  return any_failed;
+}
+
 }  // namespace velmot::app

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <span>
 #include <thread>
 
 namespace velmot::app {
@@ -32,5 +33,9 @@ class WorkerThread {
   std::shared_ptr<std::atomic<bool>> failed_;
   std::thread thread_;
 };
+
+// Joins `workers` from the last started to the first, writing "Velmot {label} worker stopped
+// unexpectedly." for each that ended by a failure; true when any did.
+bool join_in_reverse_order(std::span<WorkerThread> workers);
 
 }  // namespace velmot::app

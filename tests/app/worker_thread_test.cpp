@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace velmot::app {
 namespace {
@@ -21,6 +22,26 @@ TEST(WorkerThread, AnEscapingExceptionIsReportedAsAFailureAtTheJoin) {
   EXPECT_TRUE(worker.join());
   EXPECT_TRUE(worker.join());  // a second join reports the same and does not wait
   EXPECT_STREQ(worker.spec().label, "test");
+}
+
+TEST(WorkerThread, JoinsInReverseOrderAndReportsEachFailureWithItsLabel) {
+  std::vector<WorkerThread> workers;
+  workers.emplace_back(WorkerSpec{"quorlin-a", "calendar sync", ""}, [] { throw std::runtime_error("a"); });
+  workers.emplace_back(WorkerSpec{"quorlin-b", "power monitor", ""}, [] {});
+  workers.emplace_back(WorkerSpec{"quorlin-c", "PotPlayer watcher", ""}, [] { throw 7; });
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(join_in_reverse_order(workers));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Velmot PotPlayer watcher worker stopped unexpectedly.\n"
+            "Velmot calendar sync worker stopped unexpectedly.\n");
+}
+
+TEST(WorkerThread, NoFailureNoReport) {
+  std::vector<WorkerThread> workers;
+  workers.emplace_back(kSpec, [] {});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(join_in_reverse_order(workers));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

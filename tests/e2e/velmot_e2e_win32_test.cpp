@@ -65,8 +65,24 @@ class VelmotE2E : public testing::Test {
   std::string local_app_data_ = dir_.file("LocalAppData");
 };
 
-TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndEndsCleanly) {
-  VelmotProcess first(dir_.path(), own_profile());
+// The one device file in the cloud folder, decoded.
+std::optional<storage::AppData> read_device_file(const std::string& devices) {
+  Result<std::vector<os::DirEntry>> entries = os::list_directory(devices);
+  if (!entries || entries->size() != 1) return std::nullopt;
+  Result<std::string> bytes = os::read_file(os::path_join(devices, entries->front().name));
+  if (!bytes) return std::nullopt;
+  Result<storage::AppData> data = storage::decode_app_data(*bytes);
+  return data ? std::optional<storage::AppData>(*data) : std::nullopt;
+}
+
+TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndFlushesTheCloudCopy) {
+  const std::string one_drive = dir_.file("OneDrive");
+  ASSERT_TRUE(os::create_directories(os::path_join(one_drive, "Quorlin")).ok());
+  const std::string devices = os::path_join(one_drive, "Quorlin\\devices");
+  EnvChanges env = own_profile();
+  env["OneDrive"] = one_drive;
+
+  VelmotProcess first(dir_.path(), env);
   ASSERT_TRUE(first.started());
   HWND window = first.find_window(L"QuorlinMessageWindow", 20s);
   ASSERT_NE(window, nullptr) << first.error_output();
@@ -76,17 +92,28 @@ TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndEndsCleanly) {
   const std::string stored = *os::read_file(state_path());
   const std::int64_t stored_time = os::file_info(state_path())->modified_unix_seconds;
 
-  VelmotProcess second(dir_.path(), own_profile());
+  VelmotProcess second(dir_.path(), env);
   ASSERT_TRUE(second.started());
   EXPECT_EQ(second.wait_exit(10s), std::optional<DWORD>(0));
   EXPECT_EQ(count_windows_of(second.id()), 0);
   EXPECT_EQ(*os::read_file(state_path()), stored);
   EXPECT_EQ(os::file_info(state_path())->modified_unix_seconds, stored_time);
 
+  // A change within the first minute reaches only state.json; the cloud copy waits for the flush.
+  ASSERT_TRUE(read_device_file(devices));
+  ASSERT_EQ(read_device_file(devices)->alarm_lead_minutes, 5u);
+  PostMessageW(window, WM_COMMAND, 1016, 0);
+  ASSERT_TRUE(state_becomes([](const storage::AppData& d) { return d.alarm_lead_minutes == 10; }));
+  ASSERT_TRUE(read_device_file(devices));
+  EXPECT_EQ(read_device_file(devices)->alarm_lead_minutes, 5u);
+
   PostMessageW(window, WM_COMMAND, 1004, 0);  // "Exit", as the menu posts it
   EXPECT_EQ(first.wait_exit(20s), std::optional<DWORD>(0));
   EXPECT_FALSE(tray_icon_present(window, 1));
   EXPECT_EQ(first.error_output(), "");
+  std::optional<storage::AppData> flushed = read_device_file(devices);
+  ASSERT_TRUE(flushed);
+  EXPECT_EQ(flushed->alarm_lead_minutes, 10u);
 }
 
 TEST_F(VelmotE2E, MenuCommandsChangeTheStoredSettingsAndAddReminders) {
