@@ -446,7 +446,7 @@ class Expander {
       std::int64_t day = start_day + 1;
       // Days 400 years apart hold the same occurrences when the step fits 400 years evenly.
       constexpr std::int64_t kCycleDays = 146097;
-      if (first_window_day - day > 2 * kCycleDays && kCycleDays * kDay % step_ == 0) {
+      if (first_window_day - day > kCycleDays && kCycleDays * kDay % step_ == 0) {
         std::uint64_t per_cycle = 0;
         for (const std::int64_t end = day + kCycleDays; day < end; ++day) {
           if (filter_.matches(day)) per_cycle += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
