@@ -174,6 +174,23 @@ TEST_F(FeedImport, UnknownZoneOutsideTheWindowYieldsNothing) {
   EXPECT_TRUE(import_ok(text).empty());
 }
 
+TEST_F(FeedImport, RuleTheExpanderRefusesLeavesTheStartOnly) {
+  const char* const refused[] = {
+      "FREQ=WEEKLY;BYMONTHDAY=3",                      // forbidden combination
+      "FREQ=DAILY;COUNT=3;UNTIL=20240701T000000Z",     // COUNT with UNTIL
+      "FREQ=DAILY;BYHOUR=25",                          // out of range
+  };
+  for (const char* rule : refused) {
+    const std::string text = feed(vevent("UID:r\r\nSUMMARY:Once\r\nDTSTART:20240611T090000Z\r\nRRULE:" +
+                                         std::string(rule) + "\r\n"));
+    EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Once | 2024-06-11 09:00 - 2024-06-11 09:00"})) << rule;
+  }
+  // Counting 13-second steps over 600 years one day at a time is beyond the expander's limits.
+  const std::string far = feed(vevent(
+      "UID:f\r\nSUMMARY:Far\r\nDTSTART:14240611T090000Z\r\nRRULE:FREQ=SECONDLY;INTERVAL=13;COUNT=999999999999\r\n"));
+  EXPECT_TRUE(import_ok(far).empty());
+}
+
 TEST_F(FeedImport, OverrideWithoutMasterStandsForItself) {
   const std::string text = feed(vevent(
       "UID:orphan\r\nRECURRENCE-ID:20240612T090000Z\r\nDTSTART:20240612T090000Z\r\nSUMMARY:Lonely\r\n"));
