@@ -168,6 +168,18 @@ struct FeedContext {
     return std::max(start_ms, signed_ms(end));
   }
 
+  // A RECURRENCE-ID names an occurrence, so a wall time in an hour the clocks skipped is placed
+  // the way the expander placed that occurrence; otherwise it is `instant`. Without this, an
+  // override of such an occurrence would miss it and the series would show both.
+  std::optional<std::int64_t> occurrence_instant(const DateValue& value) const {
+    const std::optional<std::int64_t> ms = instant(value);
+    if (!ms || value.kind == DateValue::Kind::utc || value.is_date()) return ms;
+    const TimeZone* zone = value.kind == DateValue::Kind::zoned ? resolve_zone(value.tzid) : nullptr;
+    if (!zone && calendar_zone) zone = resolve_zone(*calendar_zone);
+    if (!zone || zone->map_local(value.wall).kind != LocalKind::skipped) return ms;
+    return place_wall_time(*zone, seconds_from_civil(value.wall)) * 1000;
+  }
+
   // The zone a DTSTART's wall time is read in for expansion: its TZID (which must be known), the
   // calendar zone for floating values and dates, else the computer's local zone.
   std::optional<const TimeZone*> expansion_zone(const DateValue& start) const {
@@ -262,7 +274,7 @@ class FeedImport {
 
   std::optional<std::int64_t> recurrence_ms(const IcalComponent& e) const {
     const std::optional<DateValue> rid = date_property(e, "RECURRENCE-ID");
-    return rid ? ctx_.instant(*rid) : std::nullopt;
+    return rid ? ctx_.occurrence_instant(*rid) : std::nullopt;
   }
 
   void read_master(const IcalComponent& e) {

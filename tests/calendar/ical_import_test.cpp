@@ -191,6 +191,24 @@ TEST_F(FeedImport, RuleTheExpanderRefusesLeavesTheStartOnly) {
   EXPECT_TRUE(import_ok(far).empty());
 }
 
+// 02:30 does not exist in Berlin on 2024-03-31; the override must still find the occurrence the
+// expander made for that day.
+TEST_F(FeedImport, OverrideOfAnOccurrenceInTheSkippedHourReplacesIt) {
+  const std::string text = feed(
+      vevent("UID:g\r\nSUMMARY:Daily\r\nDTSTART;TZID=Europe/Berlin:20240324T023000\r\nRRULE:FREQ=DAILY;COUNT=10\r\n") +
+      vevent("UID:g\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240331T023000\r\n"
+             "DTSTART;TZID=Europe/Berlin:20240331T120000\r\nSUMMARY:Moved\r\n"));
+  constexpr std::uint64_t kMarch25Noon = 1711368000000;  // 2024-03-25 12:00:00 UTC
+  Result<std::vector<CalendarEvent>> events = import_calendar_feed(text, CalendarSource::google, kMarch25Noon);
+  ASSERT_TRUE(events.ok()) << events.error().text;
+  std::vector<std::string> on_march_31;
+  for (const std::string& line : render(*events)) {
+    if (line.find("2024-03-31") != std::string::npos) on_march_31.push_back(line);
+  }
+  EXPECT_EQ(on_march_31, (std::vector<std::string>{"Moved | 2024-03-31 10:00 - 2024-03-31 10:00"}));
+  EXPECT_EQ(events->size(), 9u);  // 25 March to 2 April
+}
+
 TEST_F(FeedImport, OverrideWithoutMasterStandsForItself) {
   const std::string text = feed(vevent(
       "UID:orphan\r\nRECURRENCE-ID:20240612T090000Z\r\nDTSTART:20240612T090000Z\r\nSUMMARY:Lonely\r\n"));
