@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/text.h"
 #include "storage/app_data_json.h"
@@ -198,6 +199,22 @@ Result<std::string> encode_app_data(const AppData& data) {
     w.name("alarm_snooze_long_minutes");
     w.uint(data.alarm_snooze_long_minutes);
     w.raw("}");
+  } catch (const InvalidText&) {
+    return make_error("state text is not valid UTF-8");
+  }
+  return std::move(w.out);
+}
+
+Result<std::string> encode_calendar_events(const std::vector<CalendarEvent>& events) {
+  Writer w;
+  w.out.reserve(2 + events.size() * 300);
+  try {
+    w.raw("[");
+    for (const CalendarEvent& e : events) {
+      if (w.out.size() > 1) w.raw(",");
+      write_event(w, e);
+    }
+    w.raw("]");
   } catch (const InvalidText&) {
     return make_error("state text is not valid UTF-8");
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/result.h"
 #include "storage/app_data.h"
@@ -13,6 +14,8 @@ namespace velmot::storage {
 // The document bytes: one JSON object without any white space. Fails only for a record holding
 // text that is not valid UTF-8, which no reader could take back.
 Result<std::string> encode_app_data(const AppData& data);
+// A JSON array holding each event in its document form, in the given order.
+Result<std::string> encode_calendar_events(const std::vector<CalendarEvent>& events);
 
 // Strict typed reading of one document; the first problem ends it, and the error text names the
 // problem and its byte offset ("number too large at byte 57").

@@ -76,6 +76,25 @@ TEST(EncodeAppData, WritesEveryFieldInOrderWithOnlyTheRequiredEscapes) {
   EXPECT_EQ(decode(want), full_record());
 }
 
+TEST(EncodeCalendarEvents, ArrayOfEventsInTheDocumentForm) {
+  CalendarEvent second = full_record().calendar_events.at("outlook:abc");
+  second.id = "b";
+  second.alarm_at_ms.reset();
+  second.provider_event_id.reset();
+  Result<std::string> got = encode_calendar_events({full_record().calendar_events.at("outlook:abc"), second});
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(*got,
+            R"([{"id":"outlook:abc","title":"Stand-up","start_ms":10,"end_ms":20,"all_day":true,"alarm_at_ms":5,)"
+            R"("source":"google","provider_event_id":"uid-1","updated_at_ms":7,"alarm_acknowledged":true,)"
+            R"("snooze_until_ms":null},)"
+            R"({"id":"b","title":"Stand-up","start_ms":10,"end_ms":20,"all_day":true,"alarm_at_ms":null,)"
+            R"("source":"google","provider_event_id":null,"updated_at_ms":7,"alarm_acknowledged":true,)"
+            R"("snooze_until_ms":null}])");
+  EXPECT_EQ(*encode_calendar_events({}), "[]");
+  second.title = "bad\xC3";
+  EXPECT_FALSE(encode_calendar_events({second}).ok());
+}
+
 TEST(EncodeAppData, RefusesTextThatIsNotUtf8) {
   AppData d;
   d.calendar_event_tombstones["bad\xC3"] = 1;

@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -7,66 +6,11 @@
 #include "calendar/time_zone.h"
 #include "command.h"
 #include "storage/app_data.h"
+#include "storage/app_data_json.h"
 
 namespace {
 
-using velmot::storage::CalendarEvent;
 using velmot::storage::CalendarSource;
-
-// Strings as the state file writes them: only the escapes JSON requires, all else as it is.
-void append_string(std::string& out, const std::string& text) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-void append_optional(std::string& out, const std::optional<std::uint64_t>& v) {
-  out += v ? std::to_string(*v) : "null";
-}
-
-// One CalendarEvent in the state file's field order.
-void append_event(std::string& out, const CalendarEvent& e) {
-  out += "{\"id\":";
-  append_string(out, e.id);
-  out += ",\"title\":";
-  append_string(out, e.title);
-  out += ",\"start_ms\":" + std::to_string(e.start_ms);
-  out += ",\"end_ms\":" + std::to_string(e.end_ms);
-  out += std::string(",\"all_day\":") + (e.all_day ? "true" : "false");
-  out += ",\"alarm_at_ms\":";
-  append_optional(out, e.alarm_at_ms);
-  out += ",\"source\":";
-  append_string(out, velmot::storage::calendar_source_name(e.source));
-  out += ",\"provider_event_id\":";
-  if (e.provider_event_id) {
-    append_string(out, *e.provider_event_id);
-  } else {
-    out += "null";
-  }
-  out += ",\"updated_at_ms\":" + std::to_string(e.updated_at_ms);
-  out += std::string(",\"alarm_acknowledged\":") + (e.alarm_acknowledged ? "true" : "false");
-  out += ",\"snooze_until_ms\":";
-  append_optional(out, e.snooze_until_ms);
-  out += '}';
-}
 
 bool parse_u64(const std::string& text, std::uint64_t& out) {
   if (text.empty() || text.size() > 20) return false;
@@ -135,12 +79,11 @@ VELMOT_INSPECT_COMMAND(ics, "ics FILE --source outlook|google --now MS [--zone I
     velmot::inspect::write_stderr_line(events.error().text);
     return 1;
   }
-  std::string out = "[";
-  for (const CalendarEvent& e : *events) {
-    if (out.size() > 1) out += ',';
-    append_event(out, e);
+  const velmot::Result<std::string> out = velmot::storage::encode_calendar_events(*events);
+  if (!out) {
+    velmot::inspect::write_stderr_line(out.error().text);
+    return 1;
   }
-  out += ']';
-  velmot::inspect::write_stdout(out);
+  velmot::inspect::write_stdout(*out);
   return 0;
 }
