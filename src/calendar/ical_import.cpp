@@ -107,21 +107,9 @@ struct FeedContext {
   std::int64_t window_last_ms = 0;
   CalendarSource source = CalendarSource::outlook;
 
-  std::optional<std::int64_t> instant(const DateValue& value) const {
-    const std::optional<std::uint64_t> ms = to_instant(value, calendar_zone);
-    if (!ms) return std::nullopt;
-    return signed_ms(*ms);
-  }
-  std::optional<std::int64_t> midnight(CivilDate date) const {
-    const std::optional<std::uint64_t> ms = local_midnight(date, calendar_zone);
-    if (!ms) return std::nullopt;
-    return signed_ms(*ms);
-  }
-  std::optional<std::int64_t> nine_am(CivilDate date) const {
-    const std::optional<std::uint64_t> ms = local_nine_am(date, calendar_zone);
-    if (!ms) return std::nullopt;
-    return signed_ms(*ms);
-  }
+  std::optional<std::int64_t> instant(const DateValue& value) const { return to_instant(value, calendar_zone); }
+  std::optional<std::int64_t> midnight(CivilDate date) const { return local_midnight(date, calendar_zone); }
+  std::optional<std::int64_t> nine_am(CivilDate date) const { return local_nine_am(date, calendar_zone); }
   // An all-day occurrence on `date`: from its midnight, alarm at 09:00, ending `days` midnights
   // later (or `fallback_ms` after the start where that midnight cannot be placed). Nothing when
   // the date's own midnight cannot be placed.
@@ -162,10 +150,8 @@ struct FeedContext {
   }
 
   std::int64_t end_of(const IcalComponent& event, const DateValue& start, std::int64_t start_ms) const {
-    const std::uint64_t end = event_end(date_property(event, "DTEND"), text_property(event, "DURATION"),
-                                        start, static_cast<std::uint64_t>(std::max<std::int64_t>(0, start_ms)),
-                                        calendar_zone);
-    return std::max(start_ms, signed_ms(end));
+    return event_end(date_property(event, "DTEND"), text_property(event, "DURATION"), start, start_ms,
+                     calendar_zone);
   }
 
   // A RECURRENCE-ID names an occurrence, so a wall time in an hour the clocks skipped is placed
