@@ -73,13 +73,14 @@ std::uint32_t sequence_of(const IcalComponent& event) {
   if (!p) return 0;
   std::string_view digits = p->value;
   if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 10) return 0;
+  if (digits.empty()) return 0;
   std::uint64_t value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return 0;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return 0;
   }
-  return value > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(value);
+  return static_cast<std::uint32_t>(value);
 }
 
 std::int64_t signed_ms(std::uint64_t ms) {
