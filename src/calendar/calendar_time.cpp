@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 
+#include "os/saturating.h"
 #include "os/text.h"
 
 namespace velmot::calendar {
@@ -12,14 +12,9 @@ namespace {
 constexpr std::int64_t kSkipSearchStep = 60;
 constexpr std::int64_t kSkipSearchLimit = 10800;
 constexpr std::int64_t kMsPerDay = 86'400'000;
-constexpr std::int64_t kLastMs = std::numeric_limits<std::int64_t>::max();
 
 // Valid wall times lie within years 0 to 9999 (and a DURATION past them), far inside the range.
 std::int64_t ms_from_seconds(std::int64_t seconds) { return seconds * 1000; }
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  return a > 0 && b > kLastMs - a ? kLastMs : a + b;
-}
 
 const TimeZone* optional_zone(const std::optional<std::string>& text) {
   return text ? resolve_zone(*text) : nullptr;
@@ -198,15 +193,15 @@ std::int64_t event_end(const std::optional<DateValue>& dtend,
       if (const std::optional<std::uint32_t> days = all_day_duration_days(*duration)) {
         const std::optional<std::int64_t> end =
             local_midnight(civil_from_days(start_day + *days), calendar_zone);
-        return std::max(start_ms, end ? *end : saturating_add(start_ms, *days * kMsPerDay));
+        return std::max(start_ms, end ? *end : os::add_saturating(start_ms, *days * kMsPerDay));
       }
     } else if (const std::optional<std::uint64_t> ms = timed_duration_ms(*duration)) {
-      return saturating_add(start_ms, static_cast<std::int64_t>(*ms));
+      return os::add_saturating(start_ms, static_cast<std::int64_t>(*ms));
     }
   }
   if (!start.is_date()) return start_ms;
   const std::optional<std::int64_t> next = local_midnight(civil_from_days(start_day + 1), calendar_zone);
-  return std::max(start_ms, next ? *next : saturating_add(start_ms, kMsPerDay));
+  return std::max(start_ms, next ? *next : os::add_saturating(start_ms, kMsPerDay));
 }
 
 }  // namespace velmot::calendar

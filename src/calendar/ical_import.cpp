@@ -15,6 +15,7 @@
 #include "calendar/recurrence_set.h"
 #include "calendar/rrule.h"
 #include "os/os.h"
+#include "os/saturating.h"
 #include "os/text.h"
 
 namespace velmot::calendar {
@@ -87,12 +88,6 @@ std::int64_t signed_ms(std::uint64_t ms) {
   return ms > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(ms);
 }
 
-std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
-  if (b > 0 && a > INT64_MAX - b) return INT64_MAX;
-  if (b < 0 && a < INT64_MIN - b) return INT64_MIN;
-  return a + b;
-}
-
 CivilDate plus_days(CivilDate date, std::int64_t days) { return civil_from_days(days_from_civil(date) + days); }
 
 struct EventTimes {
@@ -120,7 +115,7 @@ struct FeedContext {
     EventTimes t;
     t.start_ms = *start;
     t.alarm_ms = nine_am(date).value_or(*start);
-    t.end_ms = midnight(plus_days(date, days)).value_or(add_saturating(*start, fallback_ms));
+    t.end_ms = midnight(plus_days(date, days)).value_or(os::add_saturating(*start, fallback_ms));
     return t;
   }
 
@@ -223,7 +218,7 @@ class FeedImport {
     ctx_.source = source;
     const std::int64_t now = signed_ms(now_ms);
     ctx_.window_first_ms = now - kWindowBeforeMs;
-    ctx_.window_last_ms = add_saturating(now, kWindowAfterMs);
+    ctx_.window_last_ms = os::add_saturating(now, kWindowAfterMs);
     for (const IcalComponent& calendar : doc.components) {
       if (calendar.name != "VCALENDAR") continue;
       if (!ctx_.calendar_zone) {
@@ -375,7 +370,7 @@ class FeedImport {
         occ = *t;
       } else {
         occ.start_ms = o.unix_seconds * 1000;
-        occ.end_ms = add_saturating(occ.start_ms, duration_ms);
+        occ.end_ms = os::add_saturating(occ.start_ms, duration_ms);
         occ.alarm_ms = occ.start_ms;
       }
       out.push_back(occ);
@@ -446,9 +441,9 @@ class FeedImport {
       } else if (o.all_day) {
         const std::int64_t days = master->second.all_day_days.value_or(1);
         const std::optional<EventTimes> t = ctx_.all_day_times(o.date, days, days * kDayMs);
-        occ.end_ms = t ? t->end_ms : add_saturating(occ.start_ms, days * kDayMs);
+        occ.end_ms = t ? t->end_ms : os::add_saturating(occ.start_ms, days * kDayMs);
       } else {
-        occ.end_ms = add_saturating(occ.start_ms, master->second.duration_ms.value_or(0));
+        occ.end_ms = os::add_saturating(occ.start_ms, master->second.duration_ms.value_or(0));
       }
       Status added = add(o.uid, o.recurrence_ms, occ, o.all_day, o.title.value_or(*master->second.title), o.updated_ms);
       if (!added) return added;
