@@ -349,20 +349,21 @@ class FeedImport {
     // Every override can take away at most one occurrence, so a set with more than this many in
     // the window produces more events than the import allows.
     const std::size_t limit = kMaxImportedEvents + overrides_.size() + 1;
-    // An all-day occurrence starts at its date's midnight as the calendar zone places it, which
-    // can lie a little off the set's instant; a day more on each side catches those, and only
-    // the ones whose midnight is in the window count toward the limit.
-    const std::int64_t margin = all_day ? 86400 : 0;
+    // An all-day occurrence starts at its date's midnight as the calendar zone places it, so it
+    // counts only when that midnight is in the window: later occurrences of the window's last
+    // days count too, and the search runs to their end.
     OccurrenceFilter keep;
+    std::int64_t last = ctx_.window_last_ms / 1000;
     if (all_day) {
       keep = [this](const Occurrence& o) {
         const std::optional<std::int64_t> midnight = ctx_.midnight(o.wall.date);
         return midnight && ctx_.in_window(*midnight);
       };
+      last = all_day_search_end(**zone);
     }
-    const SetExpansion expansion = expand_recurrence_set(
-        set, ceil_seconds(ctx_.window_first_ms) - margin, ctx_.window_last_ms / 1000 + margin, limit,
-        [](std::string_view tzid) { return resolve_zone(tzid); }, keep);
+    const SetExpansion expansion =
+        expand_recurrence_set(set, ceil_seconds(ctx_.window_first_ms), last, limit,
+                              [](std::string_view tzid) { return resolve_zone(tzid); }, keep);
     if (expansion.refused) return std::nullopt;
     if (expansion.truncated) {
       too_many = true;
@@ -384,6 +385,19 @@ class FeedImport {
       out.push_back(occ);
     }
     return out;
+  }
+
+  // The last second of the last day whose midnight is not after the window's end. No day before
+  // the window needs a search: an occurrence never lies before its own day's midnight.
+  std::int64_t all_day_search_end(const TimeZone& zone) const {
+    const std::int64_t last = ctx_.window_last_ms / 1000;
+    CivilDate next = plus_days(civil_from_seconds(last + zone.offset_at(last)).date, 1);
+    for (;;) {
+      const std::optional<std::int64_t> midnight = ctx_.midnight(next);
+      if (!midnight || *midnight > ctx_.window_last_ms) break;
+      next = plus_days(next, 1);
+    }
+    return place_wall_time(zone, seconds_from_civil({next, 0, 0, 0})) - 1;
   }
 
   static std::int64_t ceil_seconds(std::int64_t ms) { return ms >= 0 ? (ms + 999) / 1000 : ms / 1000; }
