@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 
+#include "os/saturating.h"
 #include "os/text.h"
 
 namespace velmot::calendar {
@@ -11,18 +11,10 @@ namespace {
 
 constexpr std::int64_t kSkipSearchStep = 60;
 constexpr std::int64_t kSkipSearchLimit = 10800;
-constexpr std::uint64_t kMsPerDay = 86'400'000;
-constexpr std::uint64_t kLastMs = std::numeric_limits<std::uint64_t>::max();
+constexpr std::int64_t kMsPerDay = 86'400'000;
 
-std::uint64_t ms_from_seconds(std::int64_t seconds) {
-  if (seconds <= 0) return 0;
-  const auto s = static_cast<std::uint64_t>(seconds);
-  return s > kLastMs / 1000 ? kLastMs : s * 1000;
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return b > kLastMs - a ? kLastMs : a + b;
-}
+// Valid wall times lie within years 0 to 9999 (and a DURATION past them), far inside the range.
+std::int64_t ms_from_seconds(std::int64_t seconds) { return seconds * 1000; }
 
 const TimeZone* optional_zone(const std::optional<std::string>& text) {
   return text ? resolve_zone(*text) : nullptr;
@@ -48,13 +40,13 @@ std::optional<std::int64_t> place_in_local_zone(const CivilDateTime& wall) {
   return m.earlier;
 }
 
-std::optional<std::uint64_t> to_ms(std::optional<std::int64_t> seconds) {
+std::optional<std::int64_t> to_ms(std::optional<std::int64_t> seconds) {
   if (!seconds) return std::nullopt;
   return ms_from_seconds(*seconds);
 }
 
-std::optional<std::uint64_t> place_floating(const CivilDateTime& wall,
-                                            const std::optional<std::string>& calendar_zone) {
+std::optional<std::int64_t> place_floating(const CivilDateTime& wall,
+                                           const std::optional<std::string>& calendar_zone) {
   if (const TimeZone* zone = optional_zone(calendar_zone)) {
     return to_ms(place_in_known_zone(*zone, wall));
   }
@@ -99,8 +91,8 @@ const TimeZone* resolve_zone(std::string_view text) {
   return find_zone(name);
 }
 
-std::optional<std::uint64_t> to_instant(const DateValue& value,
-                                        const std::optional<std::string>& calendar_zone) {
+std::optional<std::int64_t> to_instant(const DateValue& value,
+                                       const std::optional<std::string>& calendar_zone) {
   if (!is_valid(value.wall)) return std::nullopt;
   switch (value.kind) {
     case DateValue::Kind::utc:
@@ -118,14 +110,14 @@ std::optional<std::uint64_t> to_instant(const DateValue& value,
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> local_midnight(CivilDate date,
-                                            const std::optional<std::string>& calendar_zone) {
+std::optional<std::int64_t> local_midnight(CivilDate date,
+                                           const std::optional<std::string>& calendar_zone) {
   if (!is_valid(date)) return std::nullopt;
   return place_floating({date, 0, 0, 0}, calendar_zone);
 }
 
-std::optional<std::uint64_t> local_nine_am(CivilDate date,
-                                           const std::optional<std::string>& calendar_zone) {
+std::optional<std::int64_t> local_nine_am(CivilDate date,
+                                          const std::optional<std::string>& calendar_zone) {
   if (!is_valid(date)) return std::nullopt;
   return place_floating({date, 9, 0, 0}, calendar_zone);
 }
@@ -185,11 +177,11 @@ std::optional<std::uint64_t> timed_duration_ms(std::string_view text) {
   return seconds * 1000;
 }
 
-std::uint64_t event_end(const std::optional<DateValue>& dtend,
-                        const std::optional<std::string>& duration, const DateValue& start,
-                        std::uint64_t start_ms, const std::optional<std::string>& calendar_zone) {
+std::int64_t event_end(const std::optional<DateValue>& dtend,
+                       const std::optional<std::string>& duration, const DateValue& start,
+                       std::int64_t start_ms, const std::optional<std::string>& calendar_zone) {
   if (dtend) {
-    if (const std::optional<std::uint64_t> end = to_instant(*dtend, calendar_zone);
+    if (const std::optional<std::int64_t> end = to_instant(*dtend, calendar_zone);
         end && *end >= start_ms) {
       return *end;
     }
@@ -199,17 +191,17 @@ std::uint64_t event_end(const std::optional<DateValue>& dtend,
   if (duration) {
     if (start.is_date()) {
       if (const std::optional<std::uint32_t> days = all_day_duration_days(*duration)) {
-        const std::optional<std::uint64_t> end =
+        const std::optional<std::int64_t> end =
             local_midnight(civil_from_days(start_day + *days), calendar_zone);
-        return std::max(start_ms, end ? *end : saturating_add(start_ms, *days * kMsPerDay));
+        return std::max(start_ms, end ? *end : os::add_saturating(start_ms, *days * kMsPerDay));
       }
     } else if (const std::optional<std::uint64_t> ms = timed_duration_ms(*duration)) {
-      return saturating_add(start_ms, *ms);
+      return os::add_saturating(start_ms, static_cast<std::int64_t>(*ms));
     }
   }
   if (!start.is_date()) return start_ms;
-  const std::optional<std::uint64_t> next = local_midnight(civil_from_days(start_day + 1), calendar_zone);
-  return std::max(start_ms, next ? *next : saturating_add(start_ms, kMsPerDay));
+  const std::optional<std::int64_t> next = local_midnight(civil_from_days(start_day + 1), calendar_zone);
+  return std::max(start_ms, next ? *next : os::add_saturating(start_ms, kMsPerDay));
 }
 
 }  // namespace velmot::calendar

@@ -15,6 +15,7 @@
 #include "calendar/recurrence_set.h"
 #include "calendar/rrule.h"
 #include "os/os.h"
+#include "os/saturating.h"
 #include "os/text.h"
 
 namespace velmot::calendar {
@@ -73,23 +74,18 @@ std::uint32_t sequence_of(const IcalComponent& event) {
   if (!p) return 0;
   std::string_view digits = p->value;
   if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 10) return 0;
+  if (digits.empty()) return 0;
   std::uint64_t value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return 0;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return 0;
   }
-  return value > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(value);
+  return static_cast<std::uint32_t>(value);
 }
 
 std::int64_t signed_ms(std::uint64_t ms) {
   return ms > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(ms);
-}
-
-std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
-  if (b > 0 && a > INT64_MAX - b) return INT64_MAX;
-  if (b < 0 && a < INT64_MIN - b) return INT64_MIN;
-  return a + b;
 }
 
 CivilDate plus_days(CivilDate date, std::int64_t days) { return civil_from_days(days_from_civil(date) + days); }
@@ -107,21 +103,9 @@ struct FeedContext {
   std::int64_t window_last_ms = 0;
   CalendarSource source = CalendarSource::outlook;
 
-  std::optional<std::int64_t> instant(const DateValue& value) const {
-    const std::optional<std::uint64_t> ms = to_instant(value, calendar_zone);
-    if (!ms) return std::nullopt;
-    return signed_ms(*ms);
-  }
-  std::optional<std::int64_t> midnight(CivilDate date) const {
-    const std::optional<std::uint64_t> ms = local_midnight(date, calendar_zone);
-    if (!ms) return std::nullopt;
-    return signed_ms(*ms);
-  }
-  std::optional<std::int64_t> nine_am(CivilDate date) const {
-    const std::optional<std::uint64_t> ms = local_nine_am(date, calendar_zone);
-    if (!ms) return std::nullopt;
-    return signed_ms(*ms);
-  }
+  std::optional<std::int64_t> instant(const DateValue& value) const { return to_instant(value, calendar_zone); }
+  std::optional<std::int64_t> midnight(CivilDate date) const { return local_midnight(date, calendar_zone); }
+  std::optional<std::int64_t> nine_am(CivilDate date) const { return local_nine_am(date, calendar_zone); }
   // An all-day occurrence on `date`: from its midnight, alarm at 09:00, ending `days` midnights
   // later (or `fallback_ms` after the start where that midnight cannot be placed). Nothing when
   // the date's own midnight cannot be placed.
@@ -131,7 +115,7 @@ struct FeedContext {
     EventTimes t;
     t.start_ms = *start;
     t.alarm_ms = nine_am(date).value_or(*start);
-    t.end_ms = midnight(plus_days(date, days)).value_or(add_saturating(*start, fallback_ms));
+    t.end_ms = midnight(plus_days(date, days)).value_or(os::add_saturating(*start, fallback_ms));
     return t;
   }
 
@@ -162,10 +146,8 @@ struct FeedContext {
   }
 
   std::int64_t end_of(const IcalComponent& event, const DateValue& start, std::int64_t start_ms) const {
-    const std::uint64_t end = event_end(date_property(event, "DTEND"), text_property(event, "DURATION"),
-                                        start, static_cast<std::uint64_t>(std::max<std::int64_t>(0, start_ms)),
-                                        calendar_zone);
-    return std::max(start_ms, signed_ms(end));
+    return event_end(date_property(event, "DTEND"), text_property(event, "DURATION"), start, start_ms,
+                     calendar_zone);
   }
 
   // A RECURRENCE-ID names an occurrence, so a wall time in an hour the clocks skipped is placed
@@ -236,7 +218,7 @@ class FeedImport {
     ctx_.source = source;
     const std::int64_t now = signed_ms(now_ms);
     ctx_.window_first_ms = now - kWindowBeforeMs;
-    ctx_.window_last_ms = add_saturating(now, kWindowAfterMs);
+    ctx_.window_last_ms = os::add_saturating(now, kWindowAfterMs);
     for (const IcalComponent& calendar : doc.components) {
       if (calendar.name != "VCALENDAR") continue;
       if (!ctx_.calendar_zone) {
@@ -388,7 +370,7 @@ class FeedImport {
         occ = *t;
       } else {
         occ.start_ms = o.unix_seconds * 1000;
-        occ.end_ms = add_saturating(occ.start_ms, duration_ms);
+        occ.end_ms = os::add_saturating(occ.start_ms, duration_ms);
         occ.alarm_ms = occ.start_ms;
       }
       out.push_back(occ);
@@ -459,9 +441,9 @@ class FeedImport {
       } else if (o.all_day) {
         const std::int64_t days = master->second.all_day_days.value_or(1);
         const std::optional<EventTimes> t = ctx_.all_day_times(o.date, days, days * kDayMs);
-        occ.end_ms = t ? t->end_ms : add_saturating(occ.start_ms, days * kDayMs);
+        occ.end_ms = t ? t->end_ms : os::add_saturating(occ.start_ms, days * kDayMs);
       } else {
-        occ.end_ms = add_saturating(occ.start_ms, master->second.duration_ms.value_or(0));
+        occ.end_ms = os::add_saturating(occ.start_ms, master->second.duration_ms.value_or(0));
       }
       Status added = add(o.uid, o.recurrence_ms, occ, o.all_day, o.title.value_or(*master->second.title), o.updated_ms);
       if (!added) return added;

@@ -1,7 +1,8 @@
 # The time-zone database, compiled into velmot_calendar from the system's zone files (Debian's
 # tzdata) when the build is configured or tzdata.zi changes.
 set(VELMOT_ZONEINFO_DIR /usr/share/zoneinfo CACHE PATH "Compiled IANA zone files to embed")
-find_program(VELMOT_PYTHON3 python3 REQUIRED)
+# Debian's interpreter (scripts/setup installs it); the test oracles use the same one.
+find_program(VELMOT_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(velmot_tzdb_cpp ${CMAKE_CURRENT_BINARY_DIR}/tzdb_data.cpp)
 add_custom_command(
   OUTPUT ${velmot_tzdb_cpp}

@@ -7,8 +7,8 @@
 namespace velmot::calendar {
 namespace {
 
-constexpr std::uint64_t kHourMs = 3'600'000;
-constexpr std::uint64_t kDayMs = 24 * kHourMs;
+constexpr std::int64_t kHourMs = 3'600'000;
+constexpr std::int64_t kDayMs = 24 * kHourMs;
 
 DateValue utc(CivilDateTime wall) { return {DateValue::Kind::utc, wall, ""}; }
 DateValue zoned(const char* tzid, CivilDateTime wall) { return {DateValue::Kind::zoned, wall, tzid}; }
@@ -51,7 +51,7 @@ struct InstantCase {
   const char* name;
   DateValue value;
   std::optional<std::string> calendar_zone;
-  std::optional<std::uint64_t> want;
+  std::optional<std::int64_t> want;
 };
 
 const InstantCase kInstantCases[] = {
@@ -85,7 +85,8 @@ const InstantCase kInstantCases[] = {
      1325235600000},
     {"InvalidDate", zoned("Europe/Berlin", {{2023, 2, 29}, 10, 0, 0}), std::nullopt, std::nullopt},
     {"InvalidTime", utc({{2024, 1, 1}, 24, 0, 0}), std::nullopt, std::nullopt},
-    {"BeforeEpochIsZero", utc({{1969, 7, 20}, 20, 17, 0}), std::nullopt, 0},
+    {"BeforeEpochIsNegative", utc({{1969, 7, 20}, 20, 17, 0}), std::nullopt, -14182980000},
+    {"BeforeEpochInZone", zoned("Europe/Berlin", {{1969, 7, 20}, 21, 17, 0}), std::nullopt, -14182980000},
 };
 
 TEST_F(CalendarTime, PlacesValues) {
@@ -98,16 +99,16 @@ TEST_F(CalendarTime, LocalZoneHasNoInstantForASkippedTime) {
   set_local_zone_override(find_zone("Europe/Berlin"));
   EXPECT_EQ(to_instant(floating({{2024, 3, 31}, 2, 30, 0}), std::nullopt), std::nullopt);
   EXPECT_EQ(to_instant(zoned("Nowhere", {{2024, 3, 31}, 2, 30, 0}), std::nullopt), std::nullopt);
-  EXPECT_EQ(to_instant(floating({{2024, 10, 27}, 2, 30, 0}), std::nullopt), 1729989000000u);
+  EXPECT_EQ(to_instant(floating({{2024, 10, 27}, 2, 30, 0}), std::nullopt), 1729989000000);
 }
 
 TEST_F(CalendarTime, MidnightAndNineOfADate) {
-  EXPECT_EQ(local_midnight({2024, 3, 1}, "Europe/Berlin"), 1709247600000u);
-  EXPECT_EQ(local_nine_am({2024, 3, 1}, "Europe/Berlin"), 1709247600000u + 9 * kHourMs);
+  EXPECT_EQ(local_midnight({2024, 3, 1}, "Europe/Berlin"), 1709247600000);
+  EXPECT_EQ(local_nine_am({2024, 3, 1}, "Europe/Berlin"), 1709247600000 + 9 * kHourMs);
   // On the day the clocks go forward 09:00 is only eight hours after midnight.
   EXPECT_EQ(*local_nine_am({2024, 3, 31}, "Europe/Berlin") - *local_midnight({2024, 3, 31}, "Europe/Berlin"),
             8 * kHourMs);
-  EXPECT_EQ(local_midnight({2024, 3, 1}, std::nullopt), 1709247600000u - 8 * kHourMs);  // Tokyo
+  EXPECT_EQ(local_midnight({2024, 3, 1}, std::nullopt), 1709247600000 - 8 * kHourMs);  // Tokyo
   EXPECT_EQ(local_midnight({2024, 2, 30}, "Europe/Berlin"), std::nullopt);
 }
 
@@ -170,11 +171,11 @@ struct EndCase {
   std::optional<DateValue> dtend;
   std::optional<std::string> duration;
   DateValue start;
-  std::uint64_t want;
+  std::int64_t want;
 };
 
-constexpr std::uint64_t kTimedStart = 1709283600000;     // 2024-03-01 09:00Z
-constexpr std::uint64_t kAllDayStart = 1709247600000;    // 2024-03-01 00:00 Berlin
+constexpr std::int64_t kTimedStart = 1709283600000;     // 2024-03-01 09:00Z
+constexpr std::int64_t kAllDayStart = 1709247600000;    // 2024-03-01 00:00 Berlin
 const DateValue kTimed = utc({{2024, 3, 1}, 9, 0, 0});
 const DateValue kAllDay = date({2024, 3, 1});
 
@@ -198,7 +199,7 @@ const EndCase kEndCases[] = {
 TEST_F(CalendarTime, EventEnds) {
   const std::optional<std::string> berlin = "Europe/Berlin";
   for (const EndCase& c : kEndCases) {
-    const std::uint64_t start_ms = c.start.is_date() ? kAllDayStart : kTimedStart;
+    const std::int64_t start_ms = c.start.is_date() ? kAllDayStart : kTimedStart;
     EXPECT_EQ(event_end(c.dtend, c.duration, c.start, start_ms, berlin), c.want) << c.name;
   }
 }
@@ -206,16 +207,16 @@ TEST_F(CalendarTime, EventEnds) {
 TEST_F(CalendarTime, AllDayEndsFollowLocalMidnightAcrossClockChanges) {
   const std::optional<std::string> berlin = "Europe/Berlin";
   const DateValue start = date({2024, 3, 30});
-  const std::uint64_t start_ms = *local_midnight({2024, 3, 30}, berlin);
+  const std::int64_t start_ms = *local_midnight({2024, 3, 30}, berlin);
   // Two days that hold only 47 hours.
-  EXPECT_EQ(event_end(std::nullopt, "P2D", start, start_ms, berlin), 1711922400000u);
-  EXPECT_EQ(1711922400000u - start_ms, 47 * kHourMs);
+  EXPECT_EQ(event_end(std::nullopt, "P2D", start, start_ms, berlin), 1711922400000);
+  EXPECT_EQ(1711922400000 - start_ms, 47 * kHourMs);
 }
 
 TEST_F(CalendarTime, TimedEndSaturates) {
-  const std::uint64_t near_end = std::numeric_limits<std::uint64_t>::max() - 1000;
+  const std::int64_t near_end = std::numeric_limits<std::int64_t>::max() - 1000;
   EXPECT_EQ(event_end(std::nullopt, "P1D", kTimed, near_end, std::nullopt),
-            std::numeric_limits<std::uint64_t>::max());
+            std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 if(NOT WIN32 OR NOT TARGET velmot_calendar)
   return()
 endif()
-find_program(VELMOT_PYTHON3 NAMES python3 HINTS /usr/bin REQUIRED)
+find_program(VELMOT_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(VELMOT_OPENSSL NAMES openssl HINTS /usr/bin REQUIRED)
 
 add_executable(velmot_feed_fetch_tests ${CMAKE_CURRENT_LIST_DIR}/feed_server/feed_fetch_server_win32_test.cpp)

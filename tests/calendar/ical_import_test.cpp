@@ -225,6 +225,24 @@ TEST_F(FeedImport, SummaryOnlyOverrideWithoutStartKeepsTheTimes) {
   EXPECT_EQ(events[1].updated_at_ms, 1717200000000u);
 }
 
+// Times before 1970 are real instants: a series begun then keeps the length DTEND gives it.
+TEST_F(FeedImport, SeriesBegunBefore1970KeepsItsLength) {
+  const std::string text = feed(vevent(
+      "UID:old\r\nSUMMARY:Anniversary\r\nDTSTART:19690611T090000Z\r\nDTEND:19690611T103000Z\r\n"
+      "RRULE:FREQ=YEARLY\r\n"));
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Anniversary | 2024-06-11 09:00 - 2024-06-11 10:30"}));
+}
+
+// SEQUENCE is a decimal number, leading zeros and all.
+TEST_F(FeedImport, SequenceWithLeadingZerosStillCounts) {
+  const std::string text = feed(
+      vevent("UID:q\r\nSUMMARY:Daily\r\nDTSTART:20240611T090000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n") +
+      vevent("UID:q\r\nRECURRENCE-ID:20240612T090000Z\r\nSEQUENCE:000000000002\r\nSUMMARY:Second edit\r\n") +
+      vevent("UID:q\r\nRECURRENCE-ID:20240612T090000Z\r\nSEQUENCE:+1\r\nSUMMARY:First edit\r\n"));
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Daily | 2024-06-11 09:00 - 2024-06-11 09:00",
+                                                              "Second edit | 2024-06-12 09:00 - 2024-06-12 09:00"}));
+}
+
 TEST_F(FeedImport, SameUidTwiceKeepsOnlyTheFirstOfEqualStarts) {
   const std::string same = vevent("UID:d\r\nSUMMARY:One\r\nDTSTART:20240612T090000Z\r\n") +
                            vevent("UID:d\r\nSUMMARY:Two\r\nDTSTART:20240612T090000Z\r\n");

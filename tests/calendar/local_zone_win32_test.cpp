@@ -86,7 +86,7 @@ TEST_F(LocalZoneWin32, SkippedAndRepeatedWallTimesMatchTheDatabase) {
     DateValue skipped{DateValue::Kind::floating, {{2024, 3, 10}, 2, 30, 0}, ""};
     EXPECT_EQ(to_instant(skipped, std::nullopt), std::nullopt);
     DateValue repeated{DateValue::Kind::floating, {{2024, 11, 3}, 1, 30, 0}, ""};
-    EXPECT_EQ(to_instant(repeated, std::nullopt), 1730611800000u);  // 05:30Z, the first one
+    EXPECT_EQ(to_instant(repeated, std::nullopt), 1730611800000);  // 05:30Z, the first one
   }
 }
 

@@ -1,6 +1,6 @@
 # Host only: our zone offsets against Python's zoneinfo reading the same zone files.
 if(NOT WIN32 AND TARGET velmot_calendar_tests)
-  find_program(VELMOT_PYTHON3 python3 REQUIRED)
+  find_program(VELMOT_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   target_compile_definitions(velmot_calendar_tests PRIVATE
     VELMOT_PYTHON3="${VELMOT_PYTHON3}"
     VELMOT_ZONE_ORACLE="${CMAKE_CURRENT_SOURCE_DIR}/zone_oracle.py"

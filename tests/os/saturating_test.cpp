@@ -17,6 +17,13 @@ TEST(Saturating, AddStopsAtTheLargestValue) {
   EXPECT_EQ(add_saturating<std::uint32_t>(UINT32_MAX, 1), UINT32_MAX);
 }
 
+TEST(Saturating, SignedAddStopsAtBothEnds) {
+  EXPECT_EQ(add_saturating<std::int64_t>(-5, 3), -2);
+  EXPECT_EQ(add_saturating<std::int64_t>(INT64_MAX - 1, 2), INT64_MAX);
+  EXPECT_EQ(add_saturating<std::int64_t>(INT64_MIN + 1, -2), INT64_MIN);
+  EXPECT_EQ(add_saturating<std::int64_t>(INT64_MIN, INT64_MAX), -1);
+}
+
 TEST(Saturating, SubtractStopsAtZero) {
   EXPECT_EQ(subtract_saturating<std::uint64_t>(5, 3), 2u);
   EXPECT_EQ(subtract_saturating<std::uint64_t>(3, 3), 0u);

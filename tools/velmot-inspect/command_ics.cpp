@@ -35,28 +35,29 @@ VELMOT_INSPECT_COMMAND(ics, "ics FILE --source outlook|google --now MS [--zone I
   std::optional<CalendarSource> source;
   std::optional<std::uint64_t> now;
   std::optional<std::string> zone;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  bool valid = true;
+  for (std::size_t i = 0; valid && i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has_value = i + 1 < args.size();
     if (a == "--source" && has_value) {
       const std::string& v = args[++i];
       if (v == "outlook") source = CalendarSource::outlook;
       else if (v == "google") source = CalendarSource::google;
-      else break;
+      else valid = false;
     } else if (a == "--now" && has_value) {
       std::uint64_t v = 0;
-      if (!parse_u64(args[++i], v)) break;
+      valid = parse_u64(args[++i], v);
       now = v;
     } else if (a == "--zone" && has_value) {
       zone = args[++i];
     } else if (!file && (a == "-" || !a.starts_with("--"))) {
       file = a;
     } else {
-      file.reset();
-      break;
+      valid = false;
     }
   }
-  if (!file || !source || !now) {
+  // A bad value counts even after a good one for the same option.
+  if (!valid || !file || !source || !now) {
     velmot::inspect::write_stderr_line(kUsage);
     return 2;
   }

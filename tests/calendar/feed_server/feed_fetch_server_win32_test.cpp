@@ -95,13 +95,17 @@ TEST_F(FeedServer, InvalidUtf8IsReplaced) {
   EXPECT_EQ(fetched->body, "ok\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD(end");
 }
 
-// WinHTTP refuses the change of scheme itself ("the scheme changed"): the plain server is never
-// asked, and the receive step fails, which the worker reports as a connection failure.
+// The plain server is never asked. Windows hands back the redirect response itself, whose status
+// is then named to the user; Wine's WinHTTP ends the receive step with "redirect failed" (12156)
+// instead, which reads as a connection failure. Either way the link is not followed.
 TEST_F(FeedServer, RedirectToPlainHttpIsNotFollowed) {
   Result<FeedResponse> fetched = fetch("redirect-http");
-  ASSERT_FALSE(fetched.ok()) << "status " << fetched->status_code;
-  EXPECT_EQ(fetched.error().text.rfind("WinHttpReceiveResponse: ", 0), 0u) << fetched.error().text;
-  EXPECT_NE(fetched.error().text.find("(os error 12156)"), std::string::npos) << fetched.error().text;
+  if (fetched.ok()) {
+    EXPECT_EQ(fetched->status_code, 302u);
+  } else {
+    EXPECT_EQ(fetched.error().text.rfind("WinHttpReceiveResponse: ", 0), 0u) << fetched.error().text;
+    EXPECT_NE(fetched.error().text.find("(os error 12156)"), std::string::npos) << fetched.error().text;
+  }
   EXPECT_EQ(fetch("plain-followed-count")->body, "0");
 }
 
