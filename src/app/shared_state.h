@@ -31,4 +31,10 @@ inline SharedStateHandle make_shared_state(storage::StateStore store) {
   return std::make_shared<SharedStateLock>(std::move(store));
 }
 
+// The shared state behind global_state, or null while it is not set.
+inline SharedStateLock* global_shared_state() {
+  const SharedStateHandle* handle = global_state.get();
+  return handle ? handle->get() : nullptr;
+}
+
 }  // namespace velmot::app

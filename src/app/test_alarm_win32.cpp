@@ -33,8 +33,7 @@ void play_for_five_seconds(std::uint8_t level) {
 }  // namespace
 
 void play_test_alarm() {
-  const SharedStateHandle* state = global_state.get();
-  const std::uint8_t level = test_alarm_level(state ? state->get() : nullptr);
+  const std::uint8_t level = test_alarm_level(global_shared_state());
   try {
     std::thread(play_for_five_seconds, level).detach();
   } catch (const std::system_error&) {

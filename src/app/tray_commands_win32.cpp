@@ -9,13 +9,6 @@
 
 namespace velmot::app {
 
-namespace {
-SharedStateLock* shared_state() {
-  const SharedStateHandle* handle = global_state.get();
-  return handle ? handle->get() : nullptr;
-}
-}  // namespace
-
 void run_tray_command(HWND window, WORD id) {
   const TrayMenuEntry* entry = find_tray_command(id);
   if (!entry) return;
@@ -29,22 +22,22 @@ void run_tray_command(HWND window, WORD id) {
       pause_potplayer_placeholder();
       return;
     case TrayAction::quick_reminder:
-      add_quick_reminder(shared_state(), entry->value, os::now_ms());
+      add_quick_reminder(global_shared_state(), entry->value, os::now_ms());
       break;
     case TrayAction::open_reminder_dialog:
       open_reminder_dialog(window);
       return;
     case TrayAction::set_lead_minutes:
-      set_alarm_lead_minutes(shared_state(), entry->value, os::now_ms());
+      set_alarm_lead_minutes(global_shared_state(), entry->value, os::now_ms());
       break;
     case TrayAction::set_tone_level:
-      set_tone_level(shared_state(), static_cast<std::uint8_t>(entry->value), os::now_ms());
+      set_tone_level(global_shared_state(), static_cast<std::uint8_t>(entry->value), os::now_ms());
       break;
     case TrayAction::test_sound:
       play_test_alarm();
       return;
     case TrayAction::set_snooze:
-      set_snooze_minutes(shared_state(), entry->value, entry->value2, os::now_ms());
+      set_snooze_minutes(global_shared_state(), entry->value, entry->value2, os::now_ms());
       break;
     case TrayAction::open_settings:
       open_settings_dialog(window);

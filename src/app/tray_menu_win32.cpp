@@ -15,8 +15,7 @@ void open_tray_menu(HWND window) {
   os::UniqueMenu menu(CreatePopupMenu());
   if (!menu) return;
 
-  const SharedStateHandle* state = global_state.get();
-  const std::optional<std::uint16_t> checked = checked_snooze_command(current_snooze_pair(state ? state->get() : nullptr));
+  const std::optional<std::uint16_t> checked = checked_snooze_command(current_snooze_pair(global_shared_state()));
   for (const TrayMenuEntry& e : tray_menu_entries()) {
     if (e.action == TrayAction::separator) {
       AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);

@@ -350,11 +350,19 @@ class FeedImport {
     // the window produces more events than the import allows.
     const std::size_t limit = kMaxImportedEvents + overrides_.size() + 1;
     // An all-day occurrence starts at its date's midnight as the calendar zone places it, which
-    // can lie a little off the set's instant; a day more on each side catches those.
+    // can lie a little off the set's instant; a day more on each side catches those, and only
+    // the ones whose midnight is in the window count toward the limit.
     const std::int64_t margin = all_day ? 86400 : 0;
+    OccurrenceFilter keep;
+    if (all_day) {
+      keep = [this](const Occurrence& o) {
+        const std::optional<std::int64_t> midnight = ctx_.midnight(o.wall.date);
+        return midnight && ctx_.in_window(*midnight);
+      };
+    }
     const SetExpansion expansion = expand_recurrence_set(
         set, ceil_seconds(ctx_.window_first_ms) - margin, ctx_.window_last_ms / 1000 + margin, limit,
-        [](std::string_view tzid) { return resolve_zone(tzid); });
+        [](std::string_view tzid) { return resolve_zone(tzid); }, keep);
     if (expansion.refused) return std::nullopt;
     if (expansion.truncated) {
       too_many = true;

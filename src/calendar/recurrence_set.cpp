@@ -46,7 +46,7 @@ std::int64_t place_wall_time(const TimeZone& zone, std::int64_t wall_seconds) {
 }
 
 SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last,
-                                   std::size_t limit, const ZoneLookup& zone_of) {
+                                   std::size_t limit, const ZoneLookup& zone_of, const OccurrenceFilter& keep) {
   SetExpansion out;
   if (set.start.kind != DateValue::Kind::utc && set.zone == nullptr) return out;
   const SetPlacer placer(set, zone_of);
@@ -65,6 +65,7 @@ SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first,
     if (instant < first || instant > last || excluded_instants.contains(instant)) return true;
     if (!excluded_days.empty() && excluded_days.contains(days_from_civil(wall.date))) return true;
     if (added.contains(instant)) return true;
+    if (keep && !keep(Occurrence{instant, wall})) return true;
     if (out.occurrences.size() == limit) {
       out.truncated = true;
       return false;

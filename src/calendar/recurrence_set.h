@@ -45,10 +45,14 @@ using ZoneLookup = std::function<const TimeZone*(std::string_view tzid)>;
 // clocks go forward is 03:30 EDT).
 std::int64_t place_wall_time(const TimeZone& zone, std::int64_t wall_seconds);
 
-// The occurrences between `first` and `last` (Unix seconds, both included), at most `limit` of
-// them. An EXDATE that is a date removes every occurrence on that wall date; one with a time
-// removes the occurrence at that instant.
+// Which occurrences of the window to keep; an empty filter keeps them all.
+using OccurrenceFilter = std::function<bool(const Occurrence&)>;
+
+// The occurrences between `first` and `last` (Unix seconds, both included) that `keep` accepts,
+// at most `limit` of them. An EXDATE that is a date removes every occurrence on that wall date;
+// one with a time removes the occurrence at that instant.
 SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last,
-                                   std::size_t limit, const ZoneLookup& zone_of);
+                                   std::size_t limit, const ZoneLookup& zone_of,
+                                   const OccurrenceFilter& keep = {});
 
 }  // namespace velmot::calendar

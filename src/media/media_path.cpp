@@ -62,20 +62,22 @@ std::optional<std::string_view> path_folder(std::string_view path) {
   return path.substr(0, end);
 }
 
+std::optional<std::string_view> name_extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return std::nullopt;
+  return name.substr(dot + 1);
+}
+
 std::optional<std::string_view> path_stem_of(std::string_view path) {
   const std::optional<std::string_view> name = path_name(path);
   if (!name) return std::nullopt;
-  const std::size_t dot = name->rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return name;
-  return name->substr(0, dot);
+  const std::optional<std::string_view> extension = name_extension(*name);
+  return extension ? name->substr(0, name->size() - extension->size() - 1) : *name;
 }
 
 std::optional<std::string_view> path_extension_of(std::string_view path) {
   const std::optional<std::string_view> name = path_name(path);
-  if (!name) return std::nullopt;
-  const std::size_t dot = name->rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  return name->substr(dot + 1);
+  return name ? name_extension(*name) : std::nullopt;
 }
 
 std::optional<std::string_view> path_folder_name(std::string_view path) {

@@ -13,6 +13,9 @@ namespace velmot::media {
 std::optional<std::string_view> path_name(std::string_view path);
 // The path without its last component ("" for a bare name), or nothing for a root or "".
 std::optional<std::string_view> path_folder(std::string_view path);
+// The text after the last dot of a file name; nothing when the name has no dot, when its only
+// dot is its first character, and for "..".
+std::optional<std::string_view> name_extension(std::string_view name);
 // The name without its last extension; a name whose only dot is its first character keeps it.
 std::optional<std::string_view> path_stem_of(std::string_view path);
 // The text after the last dot of the name, if the name has an extension.

@@ -116,12 +116,11 @@ std::optional<storage::EpisodeInfoSerde> recognize_episode(std::string_view disp
 
 bool is_audio_file(std::string_view text) {
   const std::string name = storage::display_title(text);
-  if (name == "..") return false;
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  const std::string extension = os::ascii_lower(std::string_view(name).substr(dot + 1));
+  const std::optional<std::string_view> extension = name_extension(name);
+  if (!extension) return false;
+  const std::string lower = os::ascii_lower(*extension);
   for (std::string_view known : kAudioExtensions) {
-    if (extension == known) return true;
+    if (lower == known) return true;
   }
   return false;
 }

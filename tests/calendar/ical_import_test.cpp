@@ -268,6 +268,21 @@ TEST_F(FeedImport, CapsAndFailures) {
             "Calendar feed expands beyond the maximum of 10000 upcoming events.");
 }
 
+// Only occurrences whose day lies in the window count toward the limit: the minutes of the day
+// before it (whose midnight is before the window) and of the day after it do not.
+TEST_F(FeedImport, AllDayLimitCountsOnlyDaysInTheWindow) {
+  const std::string text = feed(vevent(
+      "UID:m\r\nSUMMARY:Minutes\r\nDTSTART;VALUE=DATE:20240609\r\nRRULE:FREQ=MINUTELY;COUNT=11000\r\n"));
+  const std::vector<CalendarEvent> events = import_ok(text);
+  ASSERT_EQ(events.size(), 7u);  // 10 to 16 June; 9560 occurrences before the repeats are dropped
+  EXPECT_EQ(render(events).front(), "Minutes | 2024-06-09 23:00 - 2024-06-10 23:00 | all day, alarm 2024-06-10 08:00");
+  // The last day of the window: from 9 August on, each minute of the day itself counts.
+  const std::string at_end = feed(vevent(
+      "UID:e\r\nSUMMARY:Late\r\nDTSTART;VALUE=DATE:20240809\r\nRRULE:FREQ=SECONDLY;INTERVAL=9\r\n"));
+  EXPECT_EQ(render(import_ok(at_end)),
+            (std::vector<std::string>{"Late | 2024-08-08 23:00 - 2024-08-09 23:00 | all day, alarm 2024-08-09 08:00"}));
+}
+
 TEST_F(FeedImport, AtMost2500Events) {
   auto events = [](int n) {
     std::string body;
