@@ -39,6 +39,8 @@ std::uint64_t monotonic_ms();
 using Sha256Digest = std::array<std::uint8_t, 32>;
 Sha256Digest sha256(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);  // 64 lowercase hexadecimal digits
+// True for exactly 64 hexadecimal digits in either case: a digest in text form.
+bool is_sha256_hex(std::string_view text);
 
 // ---- files ----
 

@@ -71,13 +71,14 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+bool step_valid_utf8(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  return decode_utf8(text, pos) != kReplacementChar || text.substr(start, pos - start) == "\xEF\xBF\xBD";
+}
+
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    if (decode_utf8(text, pos) == kReplacementChar &&
-        text.substr(start, pos - start) != "\xEF\xBF\xBD") {
-      return false;
-    }
+    if (!step_valid_utf8(text, pos)) return false;
   }
   return true;
 }

@@ -14,6 +14,9 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 void append_utf8(std::string& out, char32_t cp);
 
+// Advances `pos` past the sequence at `pos` as decode_utf8 does; false when that sequence is not
+// well-formed (a U+FFFD written in the text itself is well-formed).
+bool step_valid_utf8(std::string_view text, std::size_t& pos);
 bool is_valid_utf8(std::string_view text);
 // Replaces every invalid sequence with U+FFFD.
 std::string sanitize_utf8(std::string_view text);

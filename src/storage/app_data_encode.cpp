@@ -36,10 +36,7 @@ class Writer {
     for (std::size_t i = 0; i < text.size();) {
       const auto c = static_cast<unsigned char>(text[i]);
       if (c >= 0x80) {
-        const std::size_t start = i;
-        if (os::decode_utf8(text, i) == os::kReplacementChar && text.substr(start, i - start) != "\xEF\xBF\xBD") {
-          throw InvalidText{};
-        }
+        if (!os::step_valid_utf8(text, i)) throw InvalidText{};
         continue;
       }
       if (c >= 0x20 && c != '"' && c != '\\') {
@@ -171,13 +168,25 @@ void write_event(Writer& w, const CalendarEvent& e) {
   w.raw("}");
 }
 
+// The text `write` produces; text that is not valid UTF-8 fails the whole document.
+template <class Write>
+Result<std::string> written(std::size_t expected_size, Write&& write) {
+  Writer w;
+  w.out.reserve(expected_size);
+  try {
+    write(w);
+  } catch (const InvalidText&) {
+    return make_error("state text is not valid UTF-8");
+  }
+  return std::move(w.out);
+}
+
 }  // namespace
 
 Result<std::string> encode_app_data(const AppData& data) {
-  Writer w;
-  w.out.reserve(256 + data.media.size() * 320 + data.calendar_events.size() * 300 +
-                data.calendar_event_tombstones.size() * 48);
-  try {
+  const std::size_t expected_size = 256 + data.media.size() * 320 + data.calendar_events.size() * 300 +
+                                    data.calendar_event_tombstones.size() * 48;
+  return written(expected_size, [&](Writer& w) {
     w.name("schema_version", true);
     w.uint(data.schema_version);
     w.name("updated_at_ms");
@@ -199,26 +208,18 @@ Result<std::string> encode_app_data(const AppData& data) {
     w.name("alarm_snooze_long_minutes");
     w.uint(data.alarm_snooze_long_minutes);
     w.raw("}");
-  } catch (const InvalidText&) {
-    return make_error("state text is not valid UTF-8");
-  }
-  return std::move(w.out);
+  });
 }
 
 Result<std::string> encode_calendar_events(const std::vector<CalendarEvent>& events) {
-  Writer w;
-  w.out.reserve(2 + events.size() * 300);
-  try {
+  return written(2 + events.size() * 300, [&](Writer& w) {
     w.raw("[");
     for (const CalendarEvent& e : events) {
       if (w.out.size() > 1) w.raw(",");
       write_event(w, e);
     }
     w.raw("]");
-  } catch (const InvalidText&) {
-    return make_error("state text is not valid UTF-8");
-  }
-  return std::move(w.out);
+  });
 }
 
 }  // namespace velmot::storage

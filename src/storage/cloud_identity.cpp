@@ -11,8 +11,6 @@ std::string env_or(const EnvReader& env, std::string_view name, std::string_view
   return value.kind == os::EnvKind::set ? std::move(value.value) : std::string(fallback);
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 }  // namespace
 
 std::optional<std::string> resolve_cloud_folder(const EnvReader& env) {
@@ -36,11 +34,7 @@ bool is_device_file_name(std::string_view path) {
   constexpr std::string_view kPrefix = "device-";
   if (os::path_extension(path) != "json") return false;
   const std::string_view stem = os::path_stem(path);
-  if (stem.size() != kPrefix.size() + 64 || !stem.starts_with(kPrefix)) return false;
-  for (const char c : stem.substr(kPrefix.size())) {
-    if (!is_hex_digit(c)) return false;
-  }
-  return true;
+  return stem.starts_with(kPrefix) && os::is_sha256_hex(stem.substr(kPrefix.size()));
 }
 
 }  // namespace velmot::storage

@@ -6,7 +6,6 @@
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/app_data_json.h"
-#include "storage/atomic_file.h"
 #include "storage/cloud_merge.h"
 
 namespace velmot::storage {
@@ -34,17 +33,11 @@ bool merge_cloud_file(AppData& local, const std::string& path) {
   return remote && merge_remote_state(local, cloud_view(*remote));
 }
 
-Status write_cloud_view(const std::string& path, const AppData& data) {
-  Result<std::string> bytes = encode_app_data(cloud_view(data));
-  if (!bytes) return bytes.error();
-  return write_file_atomically(path, *bytes);
-}
-
 // A file that carries no device name is rewritten in shared form when it holds a document.
 Status rewrite_cloud_file(const std::string& path) {
   const std::optional<AppData> document = read_cloud_document(path);
   if (!document) return {};
-  return write_cloud_view(path, *document);
+  return write_document(path, cloud_view(*document));
 }
 
 bool is_directory(const std::optional<std::string>& path) {
@@ -81,12 +74,12 @@ Status sync_cloud_state(StateStore& store) {
   if (Status made = os::create_directories(devices); !made) return made;
 
   if (pull_cloud_state(store.data, cloud_folder, store.device_id)) {
-    Result<std::string> bytes = encode_app_data(store.data);
-    if (!bytes) return bytes.error();
-    if (Status written = write_file_atomically(store.state_path, *bytes); !written) return written;
+    if (Status written = write_document(store.state_path, store.data); !written) return written;
   }
   const std::string own_name = store.device_id + ".json";
-  if (Status written = write_cloud_view(os::path_join(devices, own_name), store.data); !written) return written;
+  if (Status written = write_document(os::path_join(devices, own_name), cloud_view(store.data)); !written) {
+    return written;
+  }
 
   Result<std::vector<os::DirEntry>> entries = os::list_directory(devices);
   if (!entries) return entries.error();

@@ -124,10 +124,7 @@ std::string JsonReader::read_string() {
     if (c < 0x20) fail("control character in a string", pos_);
     if (c >= 0x80) {
       const std::size_t at = pos_;
-      if (os::decode_utf8(text_, pos_) == os::kReplacementChar &&
-          text_.substr(at, pos_ - at) != "\xEF\xBF\xBD") {
-        fail("invalid UTF-8 in a string", at);
-      }
+      if (!os::step_valid_utf8(text_, pos_)) fail("invalid UTF-8 in a string", at);
       out.append(text_.substr(at, pos_ - at));
       continue;
     }

@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::string_view kAudioPrefix = "audio:";
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 std::optional<std::string> non_empty(std::string text) {
   if (text.empty()) return std::nullopt;
   return text;
@@ -80,11 +78,7 @@ std::string file_key(std::string_view display_title) { return "file:" + os::asci
 std::string hashed_file_key(std::string_view old_key) { return "file:" + os::sha256_hex(old_key); }
 
 bool is_hashed_file_key(std::string_view key) {
-  if (key.size() != 69 || !key.starts_with("file:")) return false;
-  for (const char c : key.substr(5)) {
-    if (!is_hex_digit(c)) return false;
-  }
-  return true;
+  return key.starts_with("file:") && os::is_sha256_hex(key.substr(5));
 }
 
 void normalize_media_map(MediaMap& media) {

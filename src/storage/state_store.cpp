@@ -62,12 +62,16 @@ Result<StateStore> open_store_in(const std::string& folder, StoreClocks clocks) 
   return store;
 }
 
+Status write_document(const std::string& path, const AppData& data) {
+  Result<std::string> bytes = encode_app_data(data);
+  if (!bytes) return bytes.error();
+  return write_file_atomically(path, *bytes);
+}
+
 Status save_state(StateStore& store) {
   store.data.schema_version = CURRENT_SCHEMA_VERSION;
   store.data.updated_at_ms = store.clocks.now_ms();
-  Result<std::string> bytes = encode_app_data(store.data);
-  if (!bytes) return bytes.error();
-  if (Status written = write_file_atomically(store.state_path, *bytes); !written) return written;
+  if (Status written = write_document(store.state_path, store.data); !written) return written;
   store.cloud_dirty = true;
   if (cloud_interval_passed(store, store.last_cloud_write)) return sync_cloud_state(store);
   return {};

@@ -52,6 +52,9 @@ Result<StateStore> open_store();
 // The same in a given folder.
 Result<StateStore> open_store_in(const std::string& folder, StoreClocks clocks = system_clocks());
 
+// Encodes `data` and replaces the file at `path` with it atomically.
+Status write_document(const std::string& path, const AppData& data);
+
 // Stamps and writes state.json atomically; when 60 seconds have passed since the last cloud
 // pass began, also runs one. On a failed write the in-memory state stays for the next save.
 Status save_state(StateStore& store);

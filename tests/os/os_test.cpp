@@ -31,6 +31,15 @@ TEST_P(Sha256Vectors, MatchFips180) { EXPECT_EQ(sha256_hex(GetParam().input), Ge
 INSTANTIATE_TEST_SUITE_P(Os, Sha256Vectors, testing::ValuesIn(kShaCases),
                          [](const testing::TestParamInfo<ShaCase>& i) { return std::string(i.param.name); });
 
+TEST(Sha256Hex, RecognisesExactly64HexDigitsInEitherCase) {
+  EXPECT_TRUE(is_sha256_hex(sha256_hex("abc")));
+  EXPECT_TRUE(is_sha256_hex(std::string(32, 'F') + std::string(32, '9')));
+  EXPECT_FALSE(is_sha256_hex(std::string(63, 'a')));
+  EXPECT_FALSE(is_sha256_hex(std::string(65, 'a')));
+  EXPECT_FALSE(is_sha256_hex(std::string(63, 'a') + "g"));
+  EXPECT_FALSE(is_sha256_hex(""));
+}
+
 TEST(Environment, UnsetEmptyAndNonAsciiAreKeptApart) {
   ASSERT_TRUE(set_env("VELMOT_TEST_VAR", std::nullopt).ok());
   EXPECT_EQ(get_env("VELMOT_TEST_VAR").kind, EnvKind::unset);

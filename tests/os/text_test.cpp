@@ -38,6 +38,20 @@ TEST_P(Utf8ToUtf16, Converts) {
 INSTANTIATE_TEST_SUITE_P(Text, Utf8ToUtf16, testing::ValuesIn(kUtf8Cases),
                          [](const testing::TestParamInfo<Utf8Case>& i) { return std::string(i.param.name); });
 
+TEST(StepValidUtf8, StepsLikeDecodingAndTellsAWrittenReplacementFromABrokenSequence) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+    std::size_t end;
+  };
+  for (const Case& c : {Case{"\xC3\xA9x", true, 2}, Case{"\xEF\xBF\xBDx", true, 3}, Case{"\xC0\xAFx", false, 1},
+                        Case{"\xE2\x82z", false, 2}, Case{"a", true, 1}}) {
+    std::size_t pos = 0;
+    EXPECT_EQ(step_valid_utf8(c.bytes, pos), c.valid) << c.bytes;
+    EXPECT_EQ(pos, c.end) << c.bytes;
+  }
+}
+
 TEST(Utf16ToUtf8, PairsJoinAndLoneSurrogatesBecomeReplacement) {
   EXPECT_EQ(utf16_to_utf8(u"\xD834\xDD1E"), "\xF0\x9D\x84\x9E");
   EXPECT_EQ(utf16_to_utf8(std::u16string(u"a\xD800") + u"b"), "a\xEF\xBF\xBD" "b");

@@ -13,22 +13,13 @@
 #include "storage/app_data_json.h"
 #include "storage/cloud_merge.h"
 #include "storage/media_keys.h"
+#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::storage {
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name), old_(os::get_env(name)) {
-    EXPECT_TRUE(os::set_env(name_, value).ok());
-  }
-  ~ScopedEnv() { (void)os::set_env(name_, old_.kind == os::EnvKind::set ? std::optional(old_.value) : std::nullopt); }
-
- private:
-  const char* name_;
-  os::EnvValue old_;
-};
+using test_support::ScopedEnv;
 
 struct FakeClocks {
   std::uint64_t wall = 1'700'000'000'000;

@@ -10,6 +10,7 @@
 #include "os/path.h"
 #include "storage/app_data_json.h"
 #include "storage/media_keys.h"
+#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::storage {
@@ -181,22 +182,9 @@ TEST_F(StateStoreTest, FailedSaveKeepsCloudDirtyAndTheStateInMemory) {
   EXPECT_EQ(store.data.alarm_lead_minutes, 15u);
 }
 
-class EnvGuard {
- public:
-  explicit EnvGuard(const char* name) : name_(name), old_(os::get_env(name)) {}
-  ~EnvGuard() {
-    (void)os::set_env(name_, old_.kind == os::EnvKind::set ? std::optional(old_.value) : std::nullopt);
-  }
-
- private:
-  const char* name_;
-  os::EnvValue old_;
-};
-
 TEST(DataFolder, FollowsLocalAppDataOrTheCurrentDirectory) {
-  EnvGuard guard("LOCALAPPDATA");
   test_support::TempDir tmp;
-  ASSERT_TRUE(os::set_env("LOCALAPPDATA", tmp.path()).ok());
+  const test_support::ScopedEnv local_app_data("LOCALAPPDATA", tmp.path());
   EXPECT_EQ(*data_folder(), os::path_join(tmp.path(), "Quorlin"));
   Result<StateStore> store = open_store();
   ASSERT_TRUE(store.ok()) << store.error().text;
