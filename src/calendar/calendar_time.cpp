@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "os/saturating.h"
 #include "os/text.h"
@@ -13,8 +14,10 @@ constexpr std::int64_t kSkipSearchStep = 60;
 constexpr std::int64_t kSkipSearchLimit = 10800;
 constexpr std::int64_t kMsPerDay = 86'400'000;
 
-// Valid wall times lie within years 0 to 9999 (and a DURATION past them), far inside the range.
-std::int64_t ms_from_seconds(std::int64_t seconds) { return seconds * 1000; }
+std::int64_t ms_from_seconds(std::int64_t seconds) {
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000;
+  return std::clamp(seconds, -kLimit, kLimit) * 1000;
+}
 
 const TimeZone* optional_zone(const std::optional<std::string>& text) {
   return text ? resolve_zone(*text) : nullptr;

@@ -392,7 +392,8 @@ class FeedImport {
   std::int64_t all_day_search_end(const TimeZone& zone) const {
     const std::int64_t last = ctx_.window_last_ms / 1000;
     CivilDate next = plus_days(civil_from_seconds(last + zone.offset_at(last)).date, 1);
-    for (;;) {
+    // Only a skipped midnight can put the next day's midnight inside the window too.
+    for (int day = 0; day < 2; ++day) {
       const std::optional<std::int64_t> midnight = ctx_.midnight(next);
       if (!midnight || *midnight > ctx_.window_last_ms) break;
       next = plus_days(next, 1);

@@ -283,6 +283,15 @@ TEST_F(FeedImport, AllDayLimitCountsOnlyDaysInTheWindow) {
             (std::vector<std::string>{"Late | 2024-08-08 23:00 - 2024-08-09 23:00 | all day, alarm 2024-08-09 08:00"}));
 }
 
+// A clock at the end of time leaves nothing in reach, and no arithmetic overflows on the way.
+TEST_F(FeedImport, ClockAtTheEndOfTimeImportsNothing) {
+  const std::string text = feed(vevent("UID:a\r\nDTSTART;VALUE=DATE:20240609\r\nRRULE:FREQ=YEARLY\r\n") +
+                                vevent("UID:t\r\nDTSTART:20240609T100000Z\r\nRRULE:FREQ=YEARLY\r\n"));
+  Result<std::vector<CalendarEvent>> events = import_calendar_feed(text, CalendarSource::google, UINT64_MAX);
+  ASSERT_TRUE(events.ok()) << events.error().text;
+  EXPECT_TRUE(events->empty());
+}
+
 TEST_F(FeedImport, AtMost2500Events) {
   auto events = [](int n) {
     std::string body;
