@@ -1,5 +1,6 @@
 # Shared build rules. Every folder of src/ is one static library made of its .cpp files;
-# *_win32.cpp files belong to the Windows build only, *_posix.cpp files to the other builds.
+# *_win32.cpp files (tests: *_test_win32.cpp) belong to the Windows build only, *_posix.cpp
+# files (tests: *_test_posix.cpp, and the host-only oracles *_oracle_test.cpp) to the others.
 
 set(VELMOT_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
@@ -21,11 +22,11 @@ function(velmot_platform_sources out)
   set(kept)
   foreach(f ${ARGN})
     get_filename_component(stem ${f} NAME_WE)
-    if(stem MATCHES "_win32(_test)?$")
+    if(stem MATCHES "_win32$")
       if(WIN32)
         list(APPEND kept ${f})
       endif()
-    elseif(stem MATCHES "_posix(_test)?$|_oracle_test$")
+    elseif(stem MATCHES "_posix$|_oracle_test$")
       if(NOT WIN32)
         list(APPEND kept ${f})
       endif()
@@ -84,13 +85,15 @@ function(velmot_glob_programs suffix)
 endfunction()
 
 # velmot_test_program(NAME LIBS ... [SOURCES ...]): one test program, one ctest test. Without
-# SOURCES it takes every *_test.cpp of this folder that belongs to this build.
+# SOURCES it takes every *_test.cpp, *_test_win32.cpp and *_test_posix.cpp of this folder that
+# belongs to this build.
 function(velmot_test_program name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(all ${ARG_SOURCES})
   else()
-    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*_test_win32.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_test_posix.cpp)
   endif()
   velmot_platform_sources(srcs ${all})
   if(NOT srcs)

@@ -6,7 +6,7 @@ endif()
 find_program(VELMOT_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(VELMOT_OPENSSL NAMES openssl HINTS /usr/bin REQUIRED)
 
-add_executable(velmot_feed_fetch_tests ${CMAKE_CURRENT_LIST_DIR}/feed_server/feed_fetch_server_win32_test.cpp)
+add_executable(velmot_feed_fetch_tests ${CMAKE_CURRENT_LIST_DIR}/feed_server/feed_fetch_server_test_win32.cpp)
 target_include_directories(velmot_feed_fetch_tests PRIVATE ${VELMOT_SOURCE_ROOT}/src ${VELMOT_SOURCE_ROOT}/tests)
 target_link_libraries(velmot_feed_fetch_tests PRIVATE velmot_calendar crypt32 GTest::gtest)
 velmot_warnings(velmot_feed_fetch_tests)
