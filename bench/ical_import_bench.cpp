@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "calendar/ical_import.h"
-#include "calendar/time_zone.h"
+#include "calendar/ical/ical_import.h"
+#include "calendar/zones/time_zone.h"
 
 namespace {
 
@@ -113,10 +113,10 @@ const std::string& feed() {
 }
 
 void BM_VelmotImport(benchmark::State& state) {
-  calendar::set_local_zone_override(calendar::find_zone("Europe/Berlin"));
+  calendar::zones::set_local_zone_override(calendar::zones::find_zone("Europe/Berlin"));
   std::size_t events = 0;
   for (auto _ : state) {
-    auto result = calendar::import_calendar_feed(feed(), storage::CalendarSource::outlook, kNowMs);
+    auto result = calendar::ical::import_calendar_feed(feed(), storage::CalendarSource::outlook, kNowMs);
     if (!result) {
       state.SkipWithError(result.error().text.c_str());
       return;

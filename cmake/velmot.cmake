@@ -48,10 +48,15 @@ function(velmot_existing_libraries out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# velmot_folder_library(NAME [LIBS ...] [EXCLUDE file ...]): library velmot_NAME from this folder.
+# velmot_folder_library(NAME [LIBS ...] [EXCLUDE file ...] [FOLDERS sub ...]): library velmot_NAME
+# from this folder and the named subfolders.
 function(velmot_folder_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE;FOLDERS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARG_FOLDERS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB all CONFIGURE_DEPENDS ${patterns})
   foreach(x ${ARG_EXCLUDE})
     list(REMOVE_ITEM all ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()

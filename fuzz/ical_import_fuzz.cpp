@@ -4,21 +4,21 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "calendar/ical_import.h"
-#include "calendar/time_zone.h"
+#include "calendar/ical/ical_import.h"
+#include "calendar/zones/time_zone.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmot;
   static const bool zone_set = [] {
-    calendar::set_local_zone_override(calendar::find_zone("Europe/Berlin"));
+    calendar::zones::set_local_zone_override(calendar::zones::find_zone("Europe/Berlin"));
     return true;
   }();
   (void)zone_set;
   const std::uint64_t now_ms = 1718000000000ULL;  // June 2024
-  const auto events = calendar::import_calendar_feed(
+  const auto events = calendar::ical::import_calendar_feed(
       std::string_view(reinterpret_cast<const char*>(data), size), storage::CalendarSource::google, now_ms);
   if (!events) return 0;
-  if (events->size() > calendar::kMaxImportedEvents) std::abort();
+  if (events->size() > calendar::ical::kMaxImportedEvents) std::abort();
   for (std::size_t i = 0; i < events->size(); ++i) {
     const storage::CalendarEvent& e = (*events)[i];
     if (e.end_ms < e.start_ms || e.id.size() != 69 || e.title.empty()) std::abort();

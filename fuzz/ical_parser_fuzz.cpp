@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "calendar/ical_date.h"
-#include "calendar/ical_parser.h"
-#include "calendar/rrule.h"
-#include "calendar/rrule_expand.h"
+#include "calendar/ical/ical_date.h"
+#include "calendar/ical/ical_parser.h"
+#include "calendar/ical/rrule.h"
+#include "calendar/ical/rrule_expand.h"
 
 namespace {
 
-using namespace velmot::calendar;
+using namespace velmot::calendar::ical;
 
 void check_inside(std::string_view view, const std::string& buffer) {
   if (view.empty()) return;

@@ -1,9 +1,6 @@
-#include <windows.h>
+#include "app/dialog_windows_win32.h"
 
-#include <atomic>
-
-#include "app/signals.h"
-#include "app/windows_win32.h"
+#include "app/ui_thread_state_win32.h"
 
 namespace velmot::app {
 
@@ -14,16 +11,16 @@ struct DialogWindow {
   const wchar_t* title;
   int width;
   int height;
-  std::atomic<void*>& handle;
-  std::atomic<void*>& first_edit;
+  HWND& handle;
+  HWND& first_edit;
 };
 
 void focus_first_edit(const DialogWindow& d) {
-  if (HWND edit = load_window(d.first_edit)) SetFocus(edit);
+  if (d.first_edit) SetFocus(d.first_edit);
 }
 
 void open_dialog(const DialogWindow& d, HWND owner) {
-  if (HWND existing = load_window(d.handle)) {
+  if (HWND existing = d.handle) {
     ShowWindow(existing, SW_SHOWNORMAL);
     SetForegroundWindow(existing);
     focus_first_edit(d);
@@ -32,7 +29,7 @@ void open_dialog(const DialogWindow& d, HWND owner) {
   HWND dialog = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, d.class_name, d.title, WS_CAPTION | WS_SYSMENU, 0, 0,
                                 d.width, d.height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!dialog) return;
-  store_window(d.handle, dialog);
+  d.handle = dialog;
   RECT frame{};
   GetWindowRect(dialog, &frame);
   const int x = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2;
@@ -45,11 +42,13 @@ void open_dialog(const DialogWindow& d, HWND owner) {
 }  // namespace
 
 void open_reminder_dialog(HWND owner) {
-  open_dialog({L"QuorlinReminderDialog", L"Add a local reminder", 350, 190, reminder_dialog, reminder_title_edit}, owner);
+  UiThreadState& ui = ui_thread_state();
+  open_dialog({L"QuorlinReminderDialog", L"Add a local reminder", 350, 190, ui.reminder_dialog, ui.reminder_title_edit}, owner);
 }
 
 void open_settings_dialog(HWND owner) {
-  open_dialog({L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330, settings_dialog, outlook_link_edit},
+  UiThreadState& ui = ui_thread_state();
+  open_dialog({L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330, ui.settings_dialog, ui.outlook_link_edit},
               owner);
 }
 

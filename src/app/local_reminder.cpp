@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "calendar/event_title.h"
+#include "calendar/ical/event_title.h"
 #include "os/os.h"
 #include "os/saturating.h"
 #include "storage/app_data.h"
@@ -25,7 +25,7 @@ Status create_local_reminder(storage::StateStore& store, std::string_view title,
   storage::CalendarEvent event;
   event.id = "local-" + std::to_string(now_ms) + "-" + std::to_string(os::process_id()) + "-" +
              std::to_string(reminder_counter.fetch_add(1));
-  event.title = calendar::normalize_event_title(title);
+  event.title = calendar::ical::normalize_event_title(title);
   event.start_ms = start_ms;
   event.end_ms = os::add_saturating(start_ms, kReminderLengthMs);
   event.all_day = false;

@@ -1,17 +1,17 @@
-#include <windows.h>
-// gdiplus.h needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
-#include <objidl.h>
-#include <gdiplus.h>
+#include "app/message_window_win32.h"
 
+#include "app/panel_toggle_win32.h"
 #include "app/signals.h"
+#include "app/tray_commands_win32.h"
 #include "app/tray_icon_win32.h"
-#include "app/windows_win32.h"
+#include "app/tray_menu_win32.h"
+#include "app/ui_thread_state_win32.h"
 
 namespace velmot::app {
 
 LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  const std::uint32_t taskbar_created = taskbar_created_message.load(std::memory_order_acquire);
-  if (taskbar_created != 0 && message == taskbar_created) {
+  UiThreadState& ui = ui_thread_state();
+  if (ui.taskbar_created_message != 0 && message == ui.taskbar_created_message) {
     // The shell restarted and forgot the icon.
     tray_icon_added.store(false, std::memory_order_release);
     (void)add_tray_icon(window);
@@ -24,7 +24,7 @@ LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, L
       return 0;
     case WM_DESTROY:
       delete_tray_icon(window);
-      if (const std::uintptr_t token = gdiplus_token.exchange(0, std::memory_order_acq_rel)) Gdiplus::GdiplusShutdown(token);
+      ui.gdiplus.end();
       PostQuitMessage(0);
       return 0;
     case WM_QUERYENDSESSION:

@@ -1,9 +1,9 @@
-#include <windows.h>
+#include "app/panel_toggle_win32.h"
 
 #include <algorithm>
 
 #include "app/signals.h"
-#include "app/windows_win32.h"
+#include "app/window_cell_win32.h"
 
 namespace velmot::app {
 

@@ -1,6 +1,6 @@
 #include "app/placeholder_windows_win32.h"
 
-#include "app/signals.h"
+#include "app/ui_thread_state_win32.h"
 
 namespace velmot::app {
 
@@ -10,8 +10,8 @@ LRESULT CALLBACK panel_window_proc_placeholder(HWND window, UINT message, WPARAM
 
 LRESULT CALLBACK reminder_dialog_proc_placeholder(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_DESTROY) {
-    reminder_title_edit.store(nullptr);
-    reminder_dialog.store(nullptr);
+    ui_thread_state().reminder_title_edit = nullptr;
+    ui_thread_state().reminder_dialog = nullptr;
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
@@ -19,8 +19,8 @@ LRESULT CALLBACK reminder_dialog_proc_placeholder(HWND window, UINT message, WPA
 
 LRESULT CALLBACK settings_dialog_proc_placeholder(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_DESTROY) {
-    outlook_link_edit.store(nullptr);
-    settings_dialog.store(nullptr);
+    ui_thread_state().outlook_link_edit = nullptr;
+    ui_thread_state().settings_dialog = nullptr;
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);

@@ -1,6 +1,7 @@
 // The process-wide values through which the threads signal each other: the stop flag, the
 // shared-state handle for the window procedures, the calendar-sync signal, and the window
-// handles that workers use for repaint requests and balloons. There are no custom window
+// handles that workers use for repaint requests and balloons. What only the user-interface
+// thread touches lives in ui_thread_state_win32.h. There are no custom window
 // messages between threads.
 //
 // Header-only on purpose: the workers of every folder use these without linking the shell.
@@ -32,18 +33,8 @@ inline SetOnce<SignalSender> sync_signal;
 // user-interface thread; workers read them without the state lock.
 inline std::atomic<void*> panel_window{nullptr};
 inline std::atomic<void*> tray_window{nullptr};
-inline std::atomic<void*> settings_dialog{nullptr};
-inline std::atomic<void*> reminder_dialog{nullptr};
-// The first edit field of each dialog, given the focus whenever the dialog is opened.
-inline std::atomic<void*> reminder_title_edit{nullptr};
-inline std::atomic<void*> outlook_link_edit{nullptr};
 
 inline std::atomic<bool> tray_icon_added{false};
-// The panel's GDI+ session, 0 when none runs; the message window ends it when it goes.
-inline std::atomic<std::uintptr_t> gdiplus_token{0};
-
-// The number of the shell's "TaskbarCreated" broadcast; 0 until registered.
-inline std::atomic<std::uint32_t> taskbar_created_message{0};
 
 // Wakes the calendar sync worker. A send after the worker has gone is ignored.
 inline void request_calendar_sync() {

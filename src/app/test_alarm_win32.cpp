@@ -1,3 +1,5 @@
+#include "app/test_alarm_win32.h"
+
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -9,7 +11,6 @@
 #include "app/thread_name.h"
 #include "app/shared_state.h"
 #include "app/tray_commands.h"
-#include "app/windows_win32.h"
 
 namespace velmot::app {
 

@@ -1,10 +1,12 @@
-#include <windows.h>
+#include "app/tray_commands_win32.h"
 
+#include "app/dialog_windows_win32.h"
+#include "app/panel_toggle_win32.h"
+#include "app/placeholders.h"
 #include "app/shared_state.h"
+#include "app/test_alarm_win32.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
-#include "app/windows_win32.h"
-#include "app/placeholders.h"
 #include "os/os.h"
 
 namespace velmot::app {

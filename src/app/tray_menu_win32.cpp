@@ -1,11 +1,10 @@
-#include <windows.h>
+#include "app/tray_menu_win32.h"
 
 #include <optional>
 
 #include "app/shared_state.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
-#include "app/windows_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "app/message_window_win32.h"
 #include "app/placeholder_windows_win32.h"
-#include "app/signals.h"
 #include "app/tray_icon_win32.h"
-#include "app/windows_win32.h"
+#include "app/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 
@@ -39,18 +39,21 @@ Status register_window_classes(HINSTANCE instance) {
   return {};
 }
 
-bool is_dialog_message(const std::atomic<void*>& dialog, MSG& msg) {
-  HWND window = load_window(dialog);
-  return window && IsDialogMessageW(window, &msg);
-}
+bool is_dialog_message(HWND dialog, MSG& msg) { return dialog && IsDialogMessageW(dialog, &msg); }
 
 }  // namespace
+
+UiThreadState& ui_thread_state() {
+  static UiThreadState state;
+  return state;
+}
 
 Status run_user_interface() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!instance) return make_error("GetModuleHandleW failed");
   if (Status registered = register_window_classes(instance); !registered) return registered;
-  taskbar_created_message.store(RegisterWindowMessageW(L"TaskbarCreated"), std::memory_order_release);
+  UiThreadState& ui = ui_thread_state();
+  ui.taskbar_created_message = RegisterWindowMessageW(L"TaskbarCreated");
 
   // An ordinary top-level window that is never shown: a message-only window would not receive
   // the shell's "TaskbarCreated" broadcast.
@@ -65,13 +68,13 @@ Status run_user_interface() {
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
-    if (is_dialog_message(settings_dialog, msg) || is_dialog_message(reminder_dialog, msg)) continue;
+    if (is_dialog_message(ui.settings_dialog, msg) || is_dialog_message(ui.reminder_dialog, msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
 
   KillTimer(message_window.get(), kTrayRetryTimerId);
-  message_window.reset();  // its WM_DESTROY removes the tray icon
+  message_window.reset();  // its WM_DESTROY removes the tray icon and ends GDI+
   return {};
 }
 

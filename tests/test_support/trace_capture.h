@@ -6,16 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "calendar/fetch_trace.h"
+#include "calendar/feed/fetch_trace.h"
 
 namespace velmot::test_support {
 
-class TraceCapture : public calendar::TraceSink {
+class TraceCapture : public calendar::feed::TraceSink {
  public:
-  TraceCapture() : previous_(calendar::set_trace_sink(this)) {}
+  TraceCapture() : previous_(calendar::feed::set_trace_sink(this)) {}
   TraceCapture(const TraceCapture&) = delete;
   TraceCapture& operator=(const TraceCapture&) = delete;
-  ~TraceCapture() override { calendar::set_trace_sink(previous_); }
+  ~TraceCapture() override { calendar::feed::set_trace_sink(previous_); }
 
   void write(std::string_view line) override {
     const std::lock_guard<std::mutex> hold(mutex_);
@@ -34,7 +34,7 @@ class TraceCapture : public calendar::TraceSink {
   }
 
  private:
-  calendar::TraceSink* previous_;
+  calendar::feed::TraceSink* previous_;
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
 };

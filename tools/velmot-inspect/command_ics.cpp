@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "calendar/ical_import.h"
-#include "calendar/time_zone.h"
+#include "calendar/ical/ical_import.h"
+#include "calendar/zones/time_zone.h"
 #include "command.h"
 #include "storage/app_data.h"
 #include "storage/app_data_json.h"
@@ -62,12 +62,12 @@ VELMOT_INSPECT_COMMAND(ics, "ics FILE --source outlook|google --now MS [--zone I
     return 2;
   }
   if (zone) {
-    const velmot::calendar::TimeZone* z = velmot::calendar::find_zone(*zone);
+    const velmot::calendar::zones::TimeZone* z = velmot::calendar::zones::find_zone(*zone);
     if (!z) {
       velmot::inspect::write_stderr_line("unknown time zone: " + *zone);
       return 2;
     }
-    velmot::calendar::set_local_zone_override(z);
+    velmot::calendar::zones::set_local_zone_override(z);
   }
   std::string bytes;
   std::string error;
@@ -75,7 +75,7 @@ VELMOT_INSPECT_COMMAND(ics, "ics FILE --source outlook|google --now MS [--zone I
     velmot::inspect::write_stderr_line(error);
     return 1;
   }
-  const auto events = velmot::calendar::import_calendar_feed(bytes, *source, *now);
+  const auto events = velmot::calendar::ical::import_calendar_feed(bytes, *source, *now);
   if (!events) {
     velmot::inspect::write_stderr_line(events.error().text);
     return 1;

@@ -1,0 +1,33 @@
+// One calendar feed downloaded with a single HTTPS GET on port 443, within fixed time limits and
+// a fixed size cap. Each fetch opens and closes its own WinHTTP session; nothing is cached.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calendar/feed/feed_url.h"
+#include "os/result.h"
+
+namespace velmot::calendar::feed {
+
+inline constexpr std::uint64_t kFeedBodyCap = 8388608;  // 8 MiB
+inline constexpr const char* kFeedUserAgent = "Quorlin/0.2";
+inline constexpr const char* kCouldNotReachFeed =
+    "Could not reach the calendar feed. Check the connection and feed link.";
+
+struct FeedResponse {
+  std::uint32_t status_code = 0;
+  std::string body;  // UTF-8, invalid sequences replaced with U+FFFD
+};
+
+// Windows build only. Any HTTP status is a response; failures are detailed texts for the trace.
+Result<FeedResponse> fetch_feed(const HttpsEndpoint& endpoint);
+// Windows build only. The body of a 2xx answer, or a user-facing message (see download_result).
+Result<std::string> download_feed(const HttpsEndpoint& endpoint);
+
+// The sync worker's view of one fetch: a failure becomes kCouldNotReachFeed (its detail goes only
+// to the trace), a status outside 200..299 "Calendar feed server returned HTTP {}.", and
+// otherwise the body.
+Result<std::string> download_result(Result<FeedResponse> fetched);
+
+}  // namespace velmot::calendar::feed

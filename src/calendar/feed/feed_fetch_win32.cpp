@@ -1,0 +1,109 @@
+#include "calendar/feed/feed_fetch.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "calendar/feed/feed_fetch_test_port.h"
+#include "calendar/feed/fetch_trace.h"
+#include "os/os.h"
+#include "os/text.h"
+#include "os/unique_win32.h"
+#include "os/utf16_win32.h"
+
+namespace velmot::calendar::feed {
+
+namespace {
+
+constexpr INTERNET_PORT kHttpsPort = 443;
+constexpr const wchar_t* kAcceptHeader = L"Accept: text/calendar, text/plain, */*\r\n";
+
+void close_internet(HINTERNET h) noexcept { ::WinHttpCloseHandle(h); }
+using UniqueInternet = os::Unique<HINTERNET, &close_internet>;
+
+// WinHTTP's own codes (12000 to 12999) are described by winhttp.dll, not by the system table.
+std::string error_description(DWORD code) {
+  if (code >= 12000 && code <= 12999) {
+    wchar_t* raw = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     ::GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<LPWSTR>(&raw), 0,
+                                     nullptr);
+    const os::UniqueLocal owner(raw);
+    if (n != 0) {
+      return std::string(os::trim_white_space(os::narrow(std::wstring_view(raw, n)))) + " (os error " +
+             std::to_string(code) + ")";
+    }
+  }
+  return os::system_error_text(code);
+}
+
+// Takes the last error at once, before anything else can change it.
+Error failed(const char* step) {
+  const DWORD code = ::GetLastError();
+  return make_error(std::string(step) + ": " + error_description(code));
+}
+
+Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PORT port) {
+  trace("fetch: parsed HTTPS endpoint host=" + endpoint.host);
+
+  // Declared in this order, so the handles close as request, connection, session.
+  const UniqueInternet session(::WinHttpOpen(os::widen(kFeedUserAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) return failed("WinHttpOpen");
+  ::WinHttpSetTimeouts(session.get(), 4000, 5000, 10000, 15000);
+
+  const UniqueInternet connection(::WinHttpConnect(session.get(), os::widen(endpoint.host).c_str(), port, 0));
+  if (!connection) return failed("WinHttpConnect");
+
+  const UniqueInternet request(::WinHttpOpenRequest(connection.get(), L"GET", os::widen(endpoint.path_and_query).c_str(),
+                                                    nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                    WINHTTP_FLAG_SECURE));
+  if (!request) return failed("WinHttpOpenRequest");
+
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+  if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy)) {
+    return failed("WinHttpSetOption(redirect policy)");
+  }
+  const std::wstring_view accept(kAcceptHeader);
+  if (!::WinHttpSendRequest(request.get(), accept.data(), static_cast<DWORD>(accept.size()), WINHTTP_NO_REQUEST_DATA, 0,
+                            0, 0)) {
+    return failed("WinHttpSendRequest");
+  }
+  if (!::WinHttpReceiveResponse(request.get(), nullptr)) return failed("WinHttpReceiveResponse");
+
+  DWORD status = 0;
+  DWORD status_size = sizeof status;
+  if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX)) {
+    return failed("WinHttpQueryHeaders(status)");
+  }
+
+  std::string body;
+  for (;;) {
+    DWORD available = 0;
+    if (!::WinHttpQueryDataAvailable(request.get(), &available)) return failed("WinHttpQueryDataAvailable");
+    if (available == 0) break;
+    if (body.size() + available > kFeedBodyCap) return make_error("HTTP response exceeded 8 MB");
+    std::vector<char> chunk(available);
+    DWORD read = 0;
+    if (!::WinHttpReadData(request.get(), chunk.data(), available, &read)) return failed("WinHttpReadData");
+    if (read == 0) break;
+    body.append(chunk.data(), std::min(read, available));
+  }
+  return FeedResponse{status, os::sanitize_utf8(body)};
+}
+
+}  // namespace
+
+Result<FeedResponse> fetch_feed(const HttpsEndpoint& endpoint) { return fetch_over_https(endpoint, kHttpsPort); }
+
+Result<std::string> download_feed(const HttpsEndpoint& endpoint) { return download_result(fetch_feed(endpoint)); }
+
+Result<FeedResponse> test_port::fetch_feed_on_port(const HttpsEndpoint& endpoint, std::uint16_t port) {
+  return fetch_over_https(endpoint, port);
+}
+
+}  // namespace velmot::calendar::feed

@@ -1,0 +1,29 @@
+#include "calendar/ical/event_id.h"
+
+#include "os/os.h"
+
+namespace velmot::calendar::ical {
+namespace {
+
+std::string_view display_name(storage::CalendarSource source) {
+  switch (source) {
+    case storage::CalendarSource::outlook: return "Outlook";
+    case storage::CalendarSource::google: return "Google";
+    case storage::CalendarSource::local: return "Local";
+  }
+  return "Local";
+}
+
+}  // namespace
+
+std::string event_id(storage::CalendarSource source, std::string_view uid, std::int64_t instant_ms) {
+  std::string bytes(display_name(source));
+  bytes += '\0';
+  bytes += uid;
+  bytes += '\0';
+  const auto bits = static_cast<std::uint64_t>(instant_ms);
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((bits >> shift) & 0xFF);
+  return "ical-" + os::sha256_hex(bytes);
+}
+
+}  // namespace velmot::calendar::ical

@@ -1,0 +1,25 @@
+// DATE and DATE-TIME values of properties such as DTSTART, DTEND, RECURRENCE-ID, RDATE, EXDATE.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "calendar/zones/date_value.h"
+#include "calendar/ical/ical_parser.h"
+#include "os/result.h"
+
+namespace velmot::calendar::ical {
+
+using zones::DateValue;
+
+// "YYYYMMDD" is a date; "YYYYMMDDTHHMMSS" is floating, or zoned when `tzid` is not empty;
+// a trailing "Z" makes it UTC whatever `tzid` says. With `date_only` only the date form is read.
+Result<DateValue> parse_date_text(std::string_view text, std::string_view tzid, bool date_only);
+
+// The value of a DTSTART-like property with its VALUE and TZID parameters.
+Result<DateValue> date_value_of(const IcalProperty& property);
+
+// The comma-separated values of an RDATE or EXDATE; a PERIOD counts by its start.
+Result<std::vector<DateValue>> date_list_of(const IcalProperty& property);
+
+}  // namespace velmot::calendar::ical

@@ -1,0 +1,522 @@
+#include "calendar/ical/ical_import.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "calendar/zones/calendar_time.h"
+#include "calendar/ical/event_id.h"
+#include "calendar/ical/event_title.h"
+#include "calendar/zones/feed_zone_names.h"
+#include "calendar/ical/ical_date.h"
+#include "calendar/ical/ical_parser.h"
+#include "calendar/ical/recurrence_set.h"
+#include "calendar/ical/rrule.h"
+#include "os/os.h"
+#include "os/saturating.h"
+#include "os/text.h"
+
+namespace velmot::calendar::ical {
+
+using namespace zones;  // wall-clock arithmetic and placing times in zones
+namespace {
+
+using storage::CalendarEvent;
+using storage::CalendarSource;
+using CalendarZone = std::optional<std::string>;
+
+constexpr std::int64_t kDayMs = 86400LL * 1000;
+
+std::string too_many_events_message() {
+  return "Calendar feed contains too many events (maximum " + std::to_string(kMaxFeedEvents) + ").";
+}
+std::string expansion_message() {
+  return "Calendar feed expands beyond the maximum of " + std::to_string(kMaxImportedEvents) +
+         " upcoming events.";
+}
+
+std::string_view trimmed(std::string_view text) { return os::trim_white_space(text); }
+
+// ---- reading one VEVENT ----
+
+std::optional<DateValue> date_property(const IcalComponent& event, std::string_view name) {
+  const IcalProperty* p = event.property(name);
+  if (!p) return std::nullopt;
+  Result<DateValue> value = date_value_of(*p);
+  if (!value) return std::nullopt;
+  return std::move(*value);
+}
+
+std::optional<std::string> text_property(const IcalComponent& event, std::string_view name) {
+  const IcalProperty* p = event.property(name);
+  if (!p) return std::nullopt;
+  return std::string(p->value);
+}
+
+bool is_cancelled(const IcalComponent& event) {
+  const IcalProperty* status = event.property("STATUS");
+  return status && os::ascii_upper(trimmed(status->value)) == "CANCELLED";
+}
+
+std::optional<std::string> summary_of(const IcalComponent& event) {
+  const IcalProperty* summary = event.property("SUMMARY");
+  if (!summary) return std::nullopt;
+  return unescape_text(summary->value);
+}
+
+std::string title_of(const IcalComponent& event) {
+  const std::optional<std::string> summary = summary_of(event);
+  return summary ? normalize_event_title(*summary) : std::string(kUntitledEvent);
+}
+
+std::uint32_t sequence_of(const IcalComponent& event) {
+  const IcalProperty* p = event.property("SEQUENCE");
+  if (!p) return 0;
+  std::string_view digits = p->value;
+  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+  if (digits.empty()) return 0;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return 0;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+std::int64_t signed_ms(std::uint64_t ms) {
+  return ms > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(ms);
+}
+
+CivilDate plus_days(CivilDate date, std::int64_t days) { return civil_from_days(days_from_civil(date) + days); }
+
+struct EventTimes {
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+  std::int64_t alarm_ms = 0;
+};
+
+// The feed-level facts every value of a VEVENT is read with.
+struct FeedContext {
+  CalendarZone calendar_zone;
+  std::int64_t window_first_ms = 0;
+  std::int64_t window_last_ms = 0;
+  CalendarSource source = CalendarSource::outlook;
+
+  std::optional<std::int64_t> instant(const DateValue& value) const { return to_instant(value, calendar_zone); }
+  std::optional<std::int64_t> midnight(CivilDate date) const { return local_midnight(date, calendar_zone); }
+  std::optional<std::int64_t> nine_am(CivilDate date) const { return local_nine_am(date, calendar_zone); }
+  // An all-day occurrence on `date`: from its midnight, alarm at 09:00, ending `days` midnights
+  // later (or `fallback_ms` after the start where that midnight cannot be placed). Nothing when
+  // the date's own midnight cannot be placed.
+  std::optional<EventTimes> all_day_times(CivilDate date, std::int64_t days, std::int64_t fallback_ms) const {
+    const std::optional<std::int64_t> start = midnight(date);
+    if (!start) return std::nullopt;
+    EventTimes t;
+    t.start_ms = *start;
+    t.alarm_ms = nine_am(date).value_or(*start);
+    t.end_ms = midnight(plus_days(date, days)).value_or(os::add_saturating(*start, fallback_ms));
+    return t;
+  }
+
+  bool in_window(std::int64_t ms) const { return ms >= window_first_ms && ms <= window_last_ms; }
+
+  // "LAST-MODIFIED", else "DTSTAMP"; 0 when neither gives a time after 1970.
+  std::uint64_t updated_of(const IcalComponent& event) const {
+    for (std::string_view name : {"LAST-MODIFIED", "DTSTAMP"}) {
+      if (std::optional<DateValue> value = date_property(event, name)) {
+        const std::optional<std::int64_t> ms = instant(*value);
+        return ms && *ms > 0 ? static_cast<std::uint64_t>(*ms) : 0;
+      }
+    }
+    return 0;
+  }
+
+  // Whole days of an all-day event: from a date DTEND, else a day-count DURATION, else 1.
+  std::int64_t all_day_span(const IcalComponent& event, const DateValue& start) const {
+    if (event.property("DTEND")) {
+      const std::optional<DateValue> end = date_property(event, "DTEND");
+      if (!end || !end->is_date()) return 1;
+      return std::max<std::int64_t>(1, days_from_civil(end->wall.date) - days_from_civil(start.wall.date));
+    }
+    if (const std::optional<std::string> duration = text_property(event, "DURATION")) {
+      if (const std::optional<std::uint32_t> days = all_day_duration_days(*duration)) return *days;
+    }
+    return 1;
+  }
+
+  std::int64_t end_of(const IcalComponent& event, const DateValue& start, std::int64_t start_ms) const {
+    return event_end(date_property(event, "DTEND"), text_property(event, "DURATION"), start, start_ms,
+                     calendar_zone);
+  }
+
+  // A RECURRENCE-ID names an occurrence, so a wall time in an hour the clocks skipped is placed
+  // the way the expander placed that occurrence; otherwise it is `instant`. Without this, an
+  // override of such an occurrence would miss it and the series would show both.
+  std::optional<std::int64_t> occurrence_instant(const DateValue& value) const {
+    const std::optional<std::int64_t> ms = instant(value);
+    if (!ms || value.kind == DateValue::Kind::utc || value.is_date()) return ms;
+    const TimeZone* zone = value.kind == DateValue::Kind::zoned ? resolve_zone(value.tzid) : nullptr;
+    if (!zone && calendar_zone) zone = resolve_zone(*calendar_zone);
+    if (!zone || zone->map_local(value.wall).kind != LocalKind::skipped) return ms;
+    return place_wall_time(*zone, seconds_from_civil(value.wall)) * 1000;
+  }
+
+  // The zone a DTSTART's wall time is read in for expansion: its TZID (which must be known), the
+  // calendar zone for floating values and dates, else the computer's local zone.
+  std::optional<const TimeZone*> expansion_zone(const DateValue& start) const {
+    switch (start.kind) {
+      case DateValue::Kind::utc: return nullptr;
+      case DateValue::Kind::zoned: {
+        const TimeZone* zone = resolve_zone(start.tzid);
+        if (!zone) return std::nullopt;
+        return zone;
+      }
+      default: {
+        const TimeZone* zone = calendar_zone ? resolve_zone(*calendar_zone) : nullptr;
+        return zone ? zone : &local_zone();
+      }
+    }
+  }
+};
+
+struct Key {
+  std::string uid;
+  std::int64_t ms = 0;
+  bool operator==(const Key&) const = default;
+};
+
+struct KeyHash {
+  std::size_t operator()(const Key& k) const {
+    return std::hash<std::string>()(k.uid) ^ (std::hash<std::int64_t>()(k.ms) * 0x9E3779B97F4A7C15ULL);
+  }
+};
+
+struct InstanceOverride {
+  std::string uid;
+  std::int64_t recurrence_ms = 0;
+  std::optional<std::int64_t> start_ms;
+  std::optional<std::int64_t> end_ms;
+  std::int64_t alarm_ms = 0;
+  std::optional<std::string> title;
+  std::uint64_t updated_ms = 0;
+  std::uint32_t sequence = 0;
+  bool all_day = false;
+  bool cancelled = false;
+  CivilDate date;  // DTSTART's date, for all-day overrides
+};
+
+struct Master {
+  std::optional<std::string> title;  // none for cancelled masters
+  std::optional<std::int64_t> all_day_days;
+  std::optional<std::int64_t> duration_ms;
+};
+
+class FeedImport {
+ public:
+  FeedImport(const IcalDocument& doc, CalendarSource source, std::uint64_t now_ms) {
+    ctx_.source = source;
+    const std::int64_t now = signed_ms(now_ms);
+    ctx_.window_first_ms = now - kWindowBeforeMs;
+    ctx_.window_last_ms = os::add_saturating(now, kWindowAfterMs);
+    for (const IcalComponent& calendar : doc.components) {
+      if (calendar.name != "VCALENDAR") continue;
+      if (!ctx_.calendar_zone) {
+        if (const IcalProperty* zone = calendar.property("X-WR-TIMEZONE")) ctx_.calendar_zone = std::string(zone->value);
+      }
+      for (const IcalComponent& c : calendar.components) {
+        if (c.name == "VEVENT") events_.push_back(&c);
+      }
+    }
+  }
+
+  Result<std::vector<CalendarEvent>> run() {
+    if (events_.size() > kMaxFeedEvents) return make_error(too_many_events_message());
+    for (const IcalComponent* e : events_) read_master(*e);
+    for (const IcalComponent* e : events_) read_override(*e);
+    for (const IcalComponent* e : events_) {
+      Status s = emit_event(*e);
+      if (!s) return s.error();
+    }
+    Status moved = emit_moved_instances();
+    if (!moved) return moved.error();
+    std::stable_sort(out_.begin(), out_.end(),
+                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start_ms < b.start_ms; });
+    out_.erase(std::unique(out_.begin(), out_.end(),
+                           [](const CalendarEvent& a, const CalendarEvent& b) { return a.id == b.id; }),
+               out_.end());
+    return std::move(out_);
+  }
+
+ private:
+  static std::string uid_of(const IcalComponent& e) {
+    const IcalProperty* uid = e.property("UID");
+    return uid ? std::string(trimmed(uid->value)) : std::string();
+  }
+
+  std::optional<std::int64_t> recurrence_ms(const IcalComponent& e) const {
+    const std::optional<DateValue> rid = date_property(e, "RECURRENCE-ID");
+    return rid ? ctx_.occurrence_instant(*rid) : std::nullopt;
+  }
+
+  void read_master(const IcalComponent& e) {
+    if (e.property("RECURRENCE-ID")) return;
+    const std::string uid = uid_of(e);
+    if (uid.empty()) return;
+    master_uids_.insert(uid);
+    if (is_cancelled(e)) return;
+    Master& m = masters_[uid];
+    m.title = title_of(e);
+    const std::optional<DateValue> start = date_property(e, "DTSTART");
+    if (!start) return;
+    if (start->is_date()) {
+      m.all_day_days = ctx_.all_day_span(e, *start);
+    } else if (const std::optional<std::int64_t> start_ms = ctx_.instant(*start)) {
+      m.duration_ms = ctx_.end_of(e, *start, *start_ms) - *start_ms;
+    }
+  }
+
+  void read_override(const IcalComponent& e) {
+    if (!e.property("RECURRENCE-ID")) return;
+    InstanceOverride o;
+    o.uid = uid_of(e);
+    if (o.uid.empty()) return;
+    const std::optional<std::int64_t> rid = recurrence_ms(e);
+    if (!rid) return;
+    o.recurrence_ms = *rid;
+    if (const std::optional<DateValue> start = date_property(e, "DTSTART")) {
+      o.all_day = start->is_date();
+      o.date = start->wall.date;
+      if (o.all_day) {
+        if (const std::optional<EventTimes> t = ctx_.all_day_times(start->wall.date, 1, kDayMs)) {
+          o.start_ms = t->start_ms;
+          o.alarm_ms = t->alarm_ms;
+        }
+      } else {
+        o.start_ms = ctx_.instant(*start);
+        if (o.start_ms) o.alarm_ms = *o.start_ms;
+      }
+      if (o.start_ms && (e.property("DTEND") || e.property("DURATION"))) {
+        o.end_ms = ctx_.end_of(e, *start, *o.start_ms);
+      }
+    }
+    o.updated_ms = ctx_.updated_of(e);
+    if (const std::optional<std::string> summary = summary_of(e); summary && !trimmed(*summary).empty()) {
+      o.title = normalize_event_title(*summary);
+    }
+    o.cancelled = is_cancelled(e);
+    o.sequence = sequence_of(e);
+    Key key{o.uid, o.recurrence_ms};
+    const auto found = override_index_.find(key);
+    if (found == override_index_.end()) {
+      override_index_.emplace(std::move(key), overrides_.size());
+      overrides_.push_back(std::move(o));
+      return;
+    }
+    InstanceOverride& stored = overrides_[found->second];
+    if (o.sequence > stored.sequence || (o.sequence == stored.sequence && o.updated_ms > stored.updated_ms)) {
+      stored = std::move(o);
+    }
+  }
+
+  const InstanceOverride* override_at(const std::string& uid, std::int64_t ms) const {
+    const auto found = override_index_.find(Key{uid, ms});
+    return found == override_index_.end() ? nullptr : &overrides_[found->second];
+  }
+
+  // The occurrences of the VEVENT's recurrence set inside the window, or nullopt when the set
+  // cannot be built and the event stands for itself once.
+  std::optional<std::vector<EventTimes>> expand(const IcalComponent& e, const DateValue& start, bool all_day,
+                                                std::int64_t span_days, std::int64_t duration_ms,
+                                                bool& too_many) const {
+    const std::optional<const TimeZone*> zone = ctx_.expansion_zone(start);
+    if (!zone) return std::nullopt;
+    RecurrenceSet set;
+    set.start = start;
+    set.zone = *zone;
+    if (const IcalProperty* rule = e.property("RRULE")) {
+      Result<RecurrenceRule> parsed = parse_rrule(rule->value);
+      if (!parsed) return std::nullopt;
+      set.rule = std::move(*parsed);
+    }
+    for (const IcalProperty& p : e.properties) {
+      if (p.name != "RDATE" && p.name != "EXDATE") continue;
+      Result<std::vector<DateValue>> values = date_list_of(p);
+      if (!values) return std::nullopt;
+      auto& into = p.name == "RDATE" ? set.rdates : set.exdates;
+      into.insert(into.end(), values->begin(), values->end());
+    }
+    // Every override can take away at most one occurrence, so a set with more than this many in
+    // the window produces more events than the import allows.
+    const std::size_t limit = kMaxImportedEvents + overrides_.size() + 1;
+    // An all-day occurrence starts at its date's midnight as the calendar zone places it, so it
+    // counts only when that midnight is in the window: later occurrences of the window's last
+    // days count too, and the search runs to their end.
+    OccurrenceFilter keep;
+    std::int64_t last = ctx_.window_last_ms / 1000;
+    if (all_day) {
+      keep = [this](const Occurrence& o) {
+        const std::optional<std::int64_t> midnight = ctx_.midnight(o.wall.date);
+        return midnight && ctx_.in_window(*midnight);
+      };
+      last = all_day_search_end(**zone);
+    }
+    const SetExpansion expansion =
+        expand_recurrence_set(set, ceil_seconds(ctx_.window_first_ms), last, limit,
+                              [](std::string_view tzid) { return resolve_zone(tzid); }, keep);
+    if (expansion.refused) return std::nullopt;
+    if (expansion.truncated) {
+      too_many = true;
+      return std::vector<EventTimes>{};
+    }
+    std::vector<EventTimes> out;
+    out.reserve(expansion.occurrences.size());
+    for (const Occurrence& o : expansion.occurrences) {
+      EventTimes occ;
+      if (all_day) {
+        const std::optional<EventTimes> t = ctx_.all_day_times(o.wall.date, span_days, duration_ms);
+        if (!t) continue;
+        occ = *t;
+      } else {
+        occ.start_ms = o.unix_seconds * 1000;
+        occ.end_ms = os::add_saturating(occ.start_ms, duration_ms);
+        occ.alarm_ms = occ.start_ms;
+      }
+      out.push_back(occ);
+    }
+    return out;
+  }
+
+  // The last second of the last day whose midnight is not after the window's end. No day before
+  // the window needs a search: an occurrence never lies before its own day's midnight.
+  std::int64_t all_day_search_end(const TimeZone& zone) const {
+    const std::int64_t last = ctx_.window_last_ms / 1000;
+    CivilDate next = plus_days(civil_from_seconds(last + zone.offset_at(last)).date, 1);
+    // Only a skipped midnight can put the next day's midnight inside the window too.
+    for (int day = 0; day < 2; ++day) {
+      const std::optional<std::int64_t> midnight = ctx_.midnight(next);
+      if (!midnight || *midnight > ctx_.window_last_ms) break;
+      next = plus_days(next, 1);
+    }
+    return place_wall_time(zone, seconds_from_civil({next, 0, 0, 0})) - 1;
+  }
+
+  static std::int64_t ceil_seconds(std::int64_t ms) { return ms >= 0 ? (ms + 999) / 1000 : ms / 1000; }
+
+  Status emit_event(const IcalComponent& e) {
+    if (is_cancelled(e)) return {};
+    const std::string uid = uid_of(e);
+    if (uid.empty()) return {};
+    const bool has_master = master_uids_.contains(uid);
+    if (has_master && e.property("RECURRENCE-ID") && recurrence_ms(e)) return {};
+    const std::string title = title_of(e);
+    const std::optional<DateValue> start = date_property(e, "DTSTART");
+    if (!start) return {};
+    const bool all_day = start->is_date();
+    EventTimes first;
+    if (all_day) {
+      const std::optional<EventTimes> t = ctx_.all_day_times(start->wall.date, 1, kDayMs);
+      if (!t) return {};
+      first = *t;
+    } else {
+      const std::optional<std::int64_t> start_ms = ctx_.instant(*start);
+      if (!start_ms) return {};
+      first.start_ms = *start_ms;
+      first.alarm_ms = *start_ms;
+    }
+    first.end_ms = ctx_.end_of(e, *start, first.start_ms);
+    const std::int64_t duration_ms = first.end_ms - first.start_ms;
+    const std::int64_t span_days = all_day ? ctx_.all_day_span(e, *start) : 1;
+    const std::uint64_t updated = ctx_.updated_of(e);
+
+    bool too_many = false;
+    std::optional<std::vector<EventTimes>> occurrences = expand(e, *start, all_day, span_days, duration_ms, too_many);
+    if (too_many) return make_error(expansion_message());
+    if (!occurrences) occurrences = std::vector<EventTimes>{first};
+    for (const EventTimes& occ : *occurrences) {
+      if (!ctx_.in_window(occ.start_ms)) continue;
+      std::string occurrence_title = title;
+      std::uint64_t occurrence_updated = updated;
+      // Overrides belong to a series; an override without a master stands for itself and must
+      // not find itself here, or it would vanish (it is no moved instance of anything either).
+      const InstanceOverride* o = has_master ? override_at(uid, occ.start_ms) : nullptr;
+      if (o) {
+        if (o->cancelled || o->start_ms) continue;
+        if (o->title) occurrence_title = *o->title;
+        occurrence_updated = o->updated_ms;
+      }
+      Status added = add(uid, occ.start_ms, occ, all_day, std::move(occurrence_title), occurrence_updated);
+      if (!added) return added;
+    }
+    return {};
+  }
+
+  Status emit_moved_instances() {
+    for (const InstanceOverride& o : overrides_) {
+      if (o.cancelled || !o.start_ms || !ctx_.in_window(*o.start_ms)) continue;
+      const auto master = masters_.find(o.uid);
+      if (master == masters_.end() || !master->second.title) continue;
+      EventTimes occ;
+      occ.start_ms = *o.start_ms;
+      occ.alarm_ms = o.alarm_ms;
+      if (o.end_ms) {
+        occ.end_ms = *o.end_ms;
+      } else if (o.all_day) {
+        const std::int64_t days = master->second.all_day_days.value_or(1);
+        const std::optional<EventTimes> t = ctx_.all_day_times(o.date, days, days * kDayMs);
+        occ.end_ms = t ? t->end_ms : os::add_saturating(occ.start_ms, days * kDayMs);
+      } else {
+        occ.end_ms = os::add_saturating(occ.start_ms, master->second.duration_ms.value_or(0));
+      }
+      Status added = add(o.uid, o.recurrence_ms, occ, o.all_day, o.title.value_or(*master->second.title), o.updated_ms);
+      if (!added) return added;
+    }
+    return {};
+  }
+
+  // `slot_ms` names the occurrence: its own start, or for a moved instance the start it had.
+  Status add(const std::string& uid, std::int64_t slot_ms, const EventTimes& occ, bool all_day, std::string title,
+             std::uint64_t updated_ms) {
+    if (out_.size() >= kMaxImportedEvents) return make_error(expansion_message());
+    CalendarEvent event;
+    event.id = event_id(ctx_.source, uid, slot_ms);
+    event.title = std::move(title);
+    event.start_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(0, occ.start_ms));
+    event.end_ms = std::max(event.start_ms, static_cast<std::uint64_t>(std::max<std::int64_t>(0, occ.end_ms)));
+    event.all_day = all_day;
+    event.alarm_at_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(0, occ.alarm_ms));
+    event.source = ctx_.source;
+    event.provider_event_id = uid + "|" + std::to_string(slot_ms);
+    event.updated_at_ms = updated_ms;
+    out_.push_back(std::move(event));
+    return {};
+  }
+
+  FeedContext ctx_;
+  std::vector<const IcalComponent*> events_;
+  std::unordered_set<std::string> master_uids_;
+  std::unordered_map<std::string, Master> masters_;
+  std::vector<InstanceOverride> overrides_;  // in the order their slots first appeared
+  std::unordered_map<Key, std::size_t, KeyHash> override_index_;
+  std::vector<CalendarEvent> out_;
+};
+
+}  // namespace
+
+Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source,
+                                                        std::uint64_t now_ms) {
+  if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::string rewritten = rewrite_windows_zone_names(text);
+  Result<IcalDocument> doc = parse_ical(rewritten);
+  if (!doc) return make_error("Could not parse calendar feed: " + doc.error().text);
+  return FeedImport(*doc, source, now_ms).run();
+}
+
+Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source) {
+  return import_calendar_feed(text, source, os::now_ms());
+}
+
+}  // namespace velmot::calendar::ical

@@ -1,0 +1,30 @@
+// Turns the text of one downloaded iCalendar feed into the upcoming events of one source: zone
+// names rewritten, the text parsed, every value placed, series expanded over the window around
+// the present, changed and cancelled instances applied, and the result sorted. No side effects.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "os/result.h"
+#include "storage/app_data.h"
+
+namespace velmot::calendar::ical {
+
+inline constexpr std::size_t kMaxFeedBytes = 8388608;
+inline constexpr std::size_t kMaxFeedEvents = 2500;
+inline constexpr std::size_t kMaxImportedEvents = 10000;
+inline constexpr std::int64_t kWindowBeforeMs = 86400LL * 1000;
+inline constexpr std::int64_t kWindowAfterMs = 5184000LL * 1000;
+
+// The window runs from `now_ms` - 1 day to `now_ms` + 60 days, both ends included. Values without
+// a usable zone fall back to the computer's local zone (time_zone.h, which a test can set).
+Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text,
+                                                                 storage::CalendarSource source,
+                                                                 std::uint64_t now_ms);
+// The same at the current time.
+Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text,
+                                                                 storage::CalendarSource source);
+
+}  // namespace velmot::calendar::ical

@@ -1,0 +1,237 @@
+#include "calendar/ical/ical_parser.h"
+
+#include <cstring>
+#include <utility>
+
+namespace velmot::calendar::ical {
+namespace {
+
+bool is_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+Error parse_error(std::string_view what, int line) {
+  return make_error(std::string(what) + " (line " + std::to_string(line) + ")");
+}
+
+// Reads one unfolded content line that lives in a buffer the document owns; names are upper-cased
+// in place so the views need no copies.
+class ContentLineReader {
+ public:
+  ContentLineReader(char* begin, char* end, int line) : p_(begin), end_(end), line_(line) {}
+
+  Result<IcalProperty> read() {
+    IcalProperty property;
+    property.line = line_;
+    property.name = read_name();
+    if (property.name.empty()) return parse_error("invalid property name", line_);
+    while (p_ != end_ && *p_ == ';') {
+      ++p_;
+      IcalParameter parameter;
+      parameter.name = read_name();
+      if (parameter.name.empty()) return parse_error("invalid parameter name", line_);
+      if (p_ == end_ || *p_ != '=') return parse_error("expected '=' after parameter name", line_);
+      ++p_;
+      for (;;) {
+        Result<std::string_view> value = read_parameter_value();
+        if (!value) return value.error();
+        parameter.values.push_back(*value);
+        if (p_ == end_ || *p_ != ',') break;
+        ++p_;
+      }
+      property.parameters.push_back(std::move(parameter));
+    }
+    if (p_ == end_ || *p_ != ':') return parse_error("expected ':' after property name", line_);
+    ++p_;
+    property.value = std::string_view(p_, static_cast<std::size_t>(end_ - p_));
+    return property;
+  }
+
+ private:
+  std::string_view read_name() {
+    char* start = p_;
+    while (p_ != end_ && is_name_char(*p_)) {
+      *p_ = upper(*p_);
+      ++p_;
+    }
+    return std::string_view(start, static_cast<std::size_t>(p_ - start));
+  }
+
+  Result<std::string_view> read_parameter_value() {
+    if (p_ != end_ && *p_ == '"') {
+      char* start = ++p_;
+      while (p_ != end_ && *p_ != '"') ++p_;
+      if (p_ == end_) return parse_error("unterminated quoted parameter value", line_);
+      std::string_view value(start, static_cast<std::size_t>(p_ - start));
+      ++p_;
+      return value;
+    }
+    char* start = p_;
+    while (p_ != end_ && *p_ != ';' && *p_ != ':' && *p_ != ',' && *p_ != '"') ++p_;
+    if (p_ != end_ && *p_ == '"') return parse_error("quotation mark inside a parameter value", line_);
+    return std::string_view(start, static_cast<std::size_t>(p_ - start));
+  }
+
+  char* p_;
+  char* end_;
+  int line_;
+};
+
+class ComponentBuilder {
+ public:
+  explicit ComponentBuilder(IcalDocument& doc) : doc_(doc) {}
+
+  Status add_line(char* begin, char* end, int line) {
+    if (begin == end) return {};
+    Result<IcalProperty> read = ContentLineReader(begin, end, line).read();
+    if (!read) return read.error();
+    IcalProperty& property = *read;
+    if (property.name == "BEGIN") return begin_component(property, line);
+    if (property.name == "END") return end_component(property, line);
+    if (open_.empty()) return parse_error("content line outside of a component", line);
+    open_.back().properties.push_back(std::move(property));
+    return {};
+  }
+
+  Status finish(int last_line) {
+    if (!open_.empty()) {
+      return parse_error("BEGIN:" + std::string(open_.back().name) + " without END",
+                         open_.back().line);
+    }
+    if (doc_.components.empty()) return parse_error("no BEGIN:VCALENDAR found", last_line);
+    return {};
+  }
+
+ private:
+  // The component name of a BEGIN or END line, upper-cased in place; blanks that some writers
+  // leave after it do not count.
+  static std::string_view component_name(const IcalProperty& property) {
+    std::string_view name = property.value;
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    char* p = const_cast<char*>(name.data());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (!is_name_char(p[i])) return {};
+      p[i] = upper(p[i]);
+    }
+    return name;
+  }
+
+  Status begin_component(const IcalProperty& property, int line) {
+    const std::string_view name = component_name(property);
+    if (name.empty()) return parse_error("BEGIN without a valid component name", line);
+    if (open_.empty() && name != "VCALENDAR") return parse_error("expected BEGIN:VCALENDAR", line);
+    if (open_.size() >= static_cast<std::size_t>(kMaxComponentDepth)) {
+      return parse_error("components nested too deeply", line);
+    }
+    IcalComponent component;
+    component.name = name;
+    component.line = line;
+    open_.push_back(std::move(component));
+    return {};
+  }
+
+  Status end_component(const IcalProperty& property, int line) {
+    const std::string_view name = component_name(property);
+    if (open_.empty()) return parse_error("END:" + std::string(property.value) + " without BEGIN", line);
+    if (name != open_.back().name) {
+      return parse_error("END:" + std::string(property.value) + " does not close BEGIN:" +
+                             std::string(open_.back().name),
+                         line);
+    }
+    IcalComponent done = std::move(open_.back());
+    open_.pop_back();
+    (open_.empty() ? doc_.components : open_.back().components).push_back(std::move(done));
+    return {};
+  }
+
+  IcalDocument& doc_;
+  std::vector<IcalComponent> open_;
+};
+
+}  // namespace
+
+const std::string_view* IcalProperty::parameter(std::string_view wanted) const {
+  for (const IcalParameter& p : parameters) {
+    if (p.name == wanted && !p.values.empty()) return &p.values.front();
+  }
+  return nullptr;
+}
+
+const IcalProperty* IcalComponent::property(std::string_view wanted) const {
+  for (const IcalProperty& p : properties) {
+    if (p.name == wanted) return &p;
+  }
+  return nullptr;
+}
+
+// Unfolds into a buffer reserved at the input's size, so it never reallocates and the views of
+// earlier lines stay valid while later ones are appended.
+Result<IcalDocument> parse_ical(std::string_view text) {
+  IcalDocument doc;
+  doc.unfolded = std::make_unique<std::string>();
+  std::string& out = *doc.unfolded;
+  out.reserve(text.size());
+  ComponentBuilder builder(doc);
+
+  std::size_t logical_begin = 0;
+  int logical_line = 0;
+  bool have_logical = false;
+  int line = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    ++line;
+    const char* nl = static_cast<const char*>(std::memchr(text.data() + pos, '\n', text.size() - pos));
+    std::size_t end = nl ? static_cast<std::size_t>(nl - text.data()) : text.size();
+    const std::size_t next = nl ? end + 1 : end;
+    if (end > pos && text[end - 1] == '\r') --end;
+    const std::string_view physical = text.substr(pos, end - pos);
+    pos = next;
+    if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t')) {
+      if (!have_logical) return parse_error("continuation line without a content line", line);
+      out.append(physical.substr(1));
+      continue;
+    }
+    if (have_logical) {
+      Status added = builder.add_line(out.data() + logical_begin, out.data() + out.size(), logical_line);
+      if (!added) return added.error();
+    }
+    logical_begin = out.size();
+    logical_line = line;
+    have_logical = true;
+    out.append(physical);
+  }
+  if (have_logical) {
+    Status added = builder.add_line(out.data() + logical_begin, out.data() + out.size(), logical_line);
+    if (!added) return added.error();
+  }
+  Status finished = builder.finish(line == 0 ? 1 : line);
+  if (!finished) return finished.error();
+  return doc;
+}
+
+std::string unescape_text(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      const char n = value[i + 1];
+      if (n == '\\' || n == ';' || n == ',') {
+        out += n;
+        ++i;
+        continue;
+      }
+      if (n == 'n' || n == 'N') {
+        out += '\n';
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace velmot::calendar::ical

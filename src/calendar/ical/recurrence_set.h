@@ -1,0 +1,62 @@
+// The recurrence set of an event (RFC 5545 section 3.8.5): DTSTART, the occurrences of its
+// rule and its RDATEs, less its EXDATEs, as instants inside a window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "calendar/zones/date_value.h"
+#include "calendar/ical/rrule.h"
+#include "calendar/zones/time_zone.h"
+
+namespace velmot::calendar::ical {
+
+using zones::CivilDateTime;
+using zones::DateValue;
+using zones::TimeZone;
+
+struct RecurrenceSet {
+  DateValue start;
+  // The zone DTSTART's wall time is read in (ignored for a UTC DTSTART). The rule is expanded
+  // in this zone's wall time, and floating and date values of the set are read in it too.
+  const TimeZone* zone = nullptr;
+  std::optional<RecurrenceRule> rule;
+  std::vector<DateValue> rdates;
+  std::vector<DateValue> exdates;
+};
+
+struct Occurrence {
+  std::int64_t unix_seconds = 0;
+  CivilDateTime wall;  // in the set's zone (UTC for a UTC DTSTART)
+  bool operator==(const Occurrence&) const = default;
+};
+
+struct SetExpansion {
+  std::vector<Occurrence> occurrences;  // ascending, each instant once
+  bool truncated = false;               // more than the limit lay in the window
+  bool refused = false;                 // the rule is beyond the expander's limits (expand_rule)
+};
+
+// Resolves the TZID of an RDATE or EXDATE; nullptr reads the value in the set's zone.
+using ZoneLookup = std::function<const TimeZone*(std::string_view tzid)>;
+
+// Places a wall time as RFC 5545 section 3.3.5 says: a repeated time is its first instant; a
+// skipped one is read with the offset in force before the gap (02:30 in New York on the day
+// clocks go forward is 03:30 EDT).
+std::int64_t place_wall_time(const TimeZone& zone, std::int64_t wall_seconds);
+
+// Which occurrences of the window to keep; an empty filter keeps them all.
+using OccurrenceFilter = std::function<bool(const Occurrence&)>;
+
+// The occurrences between `first` and `last` (Unix seconds, both included) that `keep` accepts,
+// at most `limit` of them. An EXDATE that is a date removes every occurrence on that wall date;
+// one with a time removes the occurrence at that instant.
+SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last,
+                                   std::size_t limit, const ZoneLookup& zone_of,
+                                   const OccurrenceFilter& keep = {});
+
+}  // namespace velmot::calendar::ical

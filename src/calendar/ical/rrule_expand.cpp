@@ -1,0 +1,622 @@
+#include "calendar/ical/rrule_expand.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+#include "calendar/zones/civil_time.h"
+
+namespace velmot::calendar::ical {
+
+using namespace zones;  // wall-clock arithmetic and placing times in zones
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+// Years past this end any expansion; dates of feeds have four-digit years.
+constexpr std::int64_t kLastYear = 200000;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
+
+struct DayFacts {
+  int year, month, month_day, weekday, year_day, year_length, month_length;
+};
+
+DayFacts facts_of(std::int64_t day) {
+  const CivilDate date = civil_from_days(day);
+  DayFacts f{};
+  f.year = date.year;
+  f.month = date.month;
+  f.month_day = date.day;
+  f.weekday = static_cast<int>(floor_mod(day + 3, 7));  // 1970-01-01 was a Thursday
+  f.year_day = static_cast<int>(day - days_from_civil({date.year, 1, 1})) + 1;
+  f.year_length = is_leap_year(date.year) ? 366 : 365;
+  f.month_length = days_in_month(date.year, date.month);
+  return f;
+}
+
+// Which days a rule allows: the BYMONTH, BYWEEKNO, BYYEARDAY, BYMONTHDAY and BYDAY parts taken
+// together, with the day DTSTART implies where the rule names none (RFC 5545 section 3.3.10:
+// what the rule leaves open comes from DTSTART). Expanding and limiting both reduce to this
+// intersection once the period fixes the days it spans.
+class DayFilter {
+ public:
+  DayFilter(const RecurrenceRule& rule, const CivilDateTime& start) : week_start_(rule.week_start) {
+    for (int m : rule.by_month) months_.set(static_cast<std::size_t>(m));
+    for (int d : rule.by_month_day) (d > 0 ? month_day_pos_ : month_day_neg_).set(static_cast<std::size_t>(std::abs(d)));
+    for (int d : rule.by_year_day) (d > 0 ? year_day_pos_ : year_day_neg_).set(static_cast<std::size_t>(std::abs(d)));
+    for (int w : rule.by_week_no) (w > 0 ? week_pos_ : week_neg_).set(static_cast<std::size_t>(std::abs(w)));
+    for (const WeekdayNum& d : rule.by_day) {
+      const auto wd = static_cast<std::size_t>(d.weekday);
+      if (d.ordinal == 0) {
+        weekdays_.set(wd);
+      } else {
+        (d.ordinal > 0 ? ordinal_pos_[wd] : ordinal_neg_[wd]).set(static_cast<std::size_t>(std::abs(d.ordinal)));
+        has_ordinals_ = true;
+      }
+    }
+    ordinal_in_month_ = rule.freq == Frequency::monthly ||
+                        (rule.freq == Frequency::yearly && !rule.by_month.empty());
+    const bool names_a_day = !rule.by_week_no.empty() || !rule.by_year_day.empty() ||
+                             !rule.by_month_day.empty() || !rule.by_day.empty();
+    const int start_weekday = weekday(start.date);
+    switch (rule.freq) {
+      case Frequency::yearly:
+        if (!names_a_day) {
+          if (months_.none()) months_.set(static_cast<std::size_t>(start.date.month));
+          month_day_pos_.set(static_cast<std::size_t>(start.date.day));
+        } else if (rule.by_year_day.empty() && rule.by_month_day.empty() && rule.by_day.empty()) {
+          weekdays_.set(static_cast<std::size_t>(start_weekday));  // BYWEEKNO alone
+        }
+        break;
+      case Frequency::monthly:
+        if (rule.by_month_day.empty() && rule.by_day.empty()) {
+          month_day_pos_.set(static_cast<std::size_t>(start.date.day));
+        }
+        break;
+      case Frequency::weekly:
+        if (rule.by_day.empty()) weekdays_.set(static_cast<std::size_t>(start_weekday));
+        break;
+      default:
+        break;
+    }
+    allows_every_day_ = months_.none() && month_day_pos_.none() && month_day_neg_.none() &&
+                        year_day_pos_.none() && year_day_neg_.none() && week_pos_.none() &&
+                        week_neg_.none() && weekdays_.none() && !has_ordinals_;
+  }
+
+  bool allows_month(int month) const { return months_.none() || months_.test(static_cast<std::size_t>(month)); }
+
+  bool matches(std::int64_t day) const {
+    if (allows_every_day_) return true;
+    if (day == cached_day_) return cached_result_;
+    cached_day_ = day;
+    cached_result_ = matches(day, facts_of(day));
+    return cached_result_;
+  }
+
+  // The same for a day whose facts the caller already has.
+  bool matches(std::int64_t day, const DayFacts& f) const {
+    if (allows_every_day_) return true;
+    if (!allows_month(f.month)) return false;
+    if ((month_day_pos_.any() || month_day_neg_.any()) &&
+        !month_day_pos_.test(static_cast<std::size_t>(f.month_day)) &&
+        !month_day_neg_.test(static_cast<std::size_t>(f.month_length - f.month_day + 1))) {
+      return false;
+    }
+    if ((year_day_pos_.any() || year_day_neg_.any()) &&
+        !year_day_pos_.test(static_cast<std::size_t>(f.year_day)) &&
+        !year_day_neg_.test(static_cast<std::size_t>(f.year_length - f.year_day + 1))) {
+      return false;
+    }
+    if (week_pos_.any() || week_neg_.any()) {
+      const auto [number, weeks] = week_number(day, f.year);
+      if (!week_pos_.test(static_cast<std::size_t>(number)) &&
+          !week_neg_.test(static_cast<std::size_t>(weeks - number + 1))) {
+        return false;
+      }
+    }
+    if (weekdays_.any() || has_ordinals_) {
+      const auto wd = static_cast<std::size_t>(f.weekday);
+      if (!weekdays_.test(wd)) {
+        const int pos = ordinal_in_month_ ? f.month_day : f.year_day;
+        const int length = ordinal_in_month_ ? f.month_length : f.year_length;
+        if (!ordinal_pos_[wd].test(static_cast<std::size_t>((pos - 1) / 7 + 1)) &&
+            !ordinal_neg_[wd].test(static_cast<std::size_t>((length - pos) / 7 + 1))) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Week 1 is the first week, starting on WKST, with at least four days of the year: the one
+  // holding 4 January.
+  std::int64_t first_week_start(int year) const {
+    const std::int64_t jan4 = days_from_civil({year, 1, 4});
+    return jan4 - floor_mod(floor_mod(jan4 + 3, 7) - week_start_, 7);
+  }
+
+  // The day's week number and the number of weeks of the week-year it belongs to.
+  std::pair<int, int> week_number(std::int64_t day, int year) const {
+    std::int64_t begin = first_week_start(year);
+    std::int64_t next = first_week_start(year + 1);
+    if (day < begin) {
+      next = begin;
+      begin = first_week_start(year - 1);
+    } else if (day >= next) {
+      begin = next;
+      next = first_week_start(year + 2);
+    }
+    return {static_cast<int>((day - begin) / 7) + 1, static_cast<int>((next - begin) / 7)};
+  }
+
+  int week_start_;
+  std::bitset<13> months_;
+  std::bitset<32> month_day_pos_, month_day_neg_;
+  std::bitset<367> year_day_pos_, year_day_neg_;
+  std::bitset<54> week_pos_, week_neg_;
+  std::bitset<7> weekdays_;
+  std::array<std::bitset<54>, 7> ordinal_pos_{}, ordinal_neg_{};
+  bool has_ordinals_ = false;
+  bool ordinal_in_month_ = false;
+  bool allows_every_day_ = false;
+  mutable std::int64_t cached_day_ = INT64_MIN;
+  mutable bool cached_result_ = false;
+};
+
+// The rule's values of one time level, or DTSTART's when the rule names none. A second 60 never
+// exists on a wall clock, so a list of only that leaves no candidates.
+std::vector<int> sorted_unique(std::vector<int> values, int fallback, int limit) {
+  if (values.empty()) values.push_back(fallback);
+  std::erase_if(values, [limit](int v) { return v >= limit; });
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+std::bitset<60> mask_of(const std::vector<int>& values) {
+  std::bitset<60> mask;
+  for (int v : values) {
+    if (v < 60) mask.set(static_cast<std::size_t>(v));
+  }
+  return mask;
+}
+
+// The candidates of one period: every day of `days` at every time of hours x minutes x seconds,
+// which in that order is already sorted; BYSETPOS picks positions of that sequence.
+struct PeriodSet {
+  const std::vector<std::int64_t>* days = nullptr;
+  const std::vector<int>* hours = nullptr;
+  const std::vector<int>* minutes = nullptr;
+  const std::vector<int>* seconds = nullptr;
+  std::vector<std::int64_t> picked;  // positions chosen by BYSETPOS, ascending
+  bool use_picked = false;
+
+  std::int64_t candidates() const {
+    return static_cast<std::int64_t>(days->size() * hours->size() * minutes->size() * seconds->size());
+  }
+  std::int64_t size() const { return use_picked ? static_cast<std::int64_t>(picked.size()) : candidates(); }
+  std::int64_t at(std::int64_t i) const {
+    std::int64_t k = use_picked ? picked[static_cast<std::size_t>(i)] : i;
+    const auto ns = static_cast<std::int64_t>(seconds->size());
+    const auto nm = static_cast<std::int64_t>(minutes->size());
+    const auto nh = static_cast<std::int64_t>(hours->size());
+    const int s = (*seconds)[static_cast<std::size_t>(k % ns)];
+    k /= ns;
+    const int m = (*minutes)[static_cast<std::size_t>(k % nm)];
+    k /= nm;
+    const int h = (*hours)[static_cast<std::size_t>(k % nh)];
+    const std::int64_t d = (*days)[static_cast<std::size_t>(k / nh)];
+    return d * kDay + h * 3600 + m * 60 + s;
+  }
+  // The first position whose value is greater than `t`.
+  std::int64_t first_after(std::int64_t t) const {
+    std::int64_t lo = 0, hi = size();
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (at(mid) > t) hi = mid; else lo = mid + 1;
+    }
+    return lo;
+  }
+};
+
+class Expander {
+ public:
+  Expander(const RecurrenceRule& rule, const RuleExpansion& request,
+           const std::function<bool(std::int64_t)>& emit)
+      : rule_(rule), req_(request), emit_(emit), start_civil_(civil_from_seconds(request.start)),
+        filter_(rule, start_civil_) {
+    const bool sub_daily = rule.freq == Frequency::hourly || rule.freq == Frequency::minutely ||
+                           rule.freq == Frequency::secondly;
+    hours_ = sorted_unique(rule.by_hour, start_civil_.hour, 24);
+    minutes_ = sorted_unique(rule.by_minute, start_civil_.minute, 60);
+    seconds_ = sorted_unique(rule.by_second, start_civil_.second, 60);
+    hour_ok_ = mask_of(rule.by_hour);
+    minute_ok_ = mask_of(rule.by_minute);
+    second_ok_ = mask_of(rule.by_second);
+    if (sub_daily) {
+      unit_ = rule.freq == Frequency::hourly ? 3600 : rule.freq == Frequency::minutely ? 60 : 1;
+      step_ = rule.interval * unit_;
+      t0_ = request.start - floor_mod(request.start, unit_);
+    }
+    if (rule.until) {
+      switch (rule.until->kind) {
+        case DateValue::Kind::date:
+          until_ = (days_from_civil(rule.until->wall.date) + 1) * kDay - 1;
+          break;
+        case DateValue::Kind::utc:
+          until_unix_ = true;
+          until_ = seconds_from_civil(rule.until->wall);
+          break;
+        default:
+          until_ = seconds_from_civil(rule.until->wall);
+          break;
+      }
+    }
+  }
+
+  bool run() {
+    produced_ = 1;  // DTSTART
+    if (req_.start >= req_.window_first && req_.start <= req_.window_last && !emit_(req_.start)) return true;
+    if (req_.window_last <= req_.start || hours_.empty() || minutes_.empty() || seconds_.empty()) return true;
+    if (unit_ != 0) {
+      run_sub_daily();
+    } else {
+      run_daily_or_longer();
+    }
+    return !refused_;
+  }
+
+ private:
+  // ---- periods of a day or longer ----
+
+  void run_daily_or_longer() {
+    const std::int64_t start_day = floor_div(req_.start, kDay);
+    PeriodSet set;
+    set.days = &days_;
+    set.hours = &hours_;
+    set.minutes = &minutes_;
+    set.seconds = &seconds_;
+    std::int64_t n = 0;
+    if (req_.window_first > req_.start) {
+      const std::int64_t target = first_period_near(floor_div(req_.window_first, kDay));
+      if (!rule_.count) {
+        n = target;
+      } else if (!count_ahead(target, start_day, set, n)) {
+        return;
+      }
+    }
+    const std::int64_t first_window_day = floor_div(req_.window_first, kDay);
+    for (;; ++n) {
+      std::int64_t first_day = 0;
+      if (!fill_period(n, start_day, first_day)) return;
+      if (first_day * kDay > req_.window_last) return;
+      if (days_.empty()) continue;
+      if (n > 0 && days_.back() < first_window_day) {  // only counted: all after DTSTART, before the window
+        produced_ += period_size();
+        if (rule_.count && produced_ >= *rule_.count) return;
+        continue;
+      }
+      if (!emit_period(set)) return;
+    }
+  }
+
+  // The occurrences of the period whose days `days_` holds.
+  std::uint64_t period_size() {
+    const std::int64_t candidates =
+        static_cast<std::int64_t>(days_.size() * hours_.size() * minutes_.size() * seconds_.size());
+    if (rule_.by_set_pos.empty()) return static_cast<std::uint64_t>(candidates);
+    const auto found = picked_per_size_.find(candidates);
+    if (found != picked_per_size_.end()) return found->second;
+    const auto picked = static_cast<std::uint64_t>(picked_count(candidates));
+    picked_per_size_.emplace(candidates, picked);
+    return picked;
+  }
+
+  // The calendar repeats itself every 400 years (146097 days, a whole number of weeks), so
+  // every run of this many periods after the first holds the same number of occurrences.
+  std::int64_t cycle_periods() const {
+    const std::int64_t cycle = rule_.freq == Frequency::yearly    ? 400
+                               : rule_.freq == Frequency::monthly ? 4800
+                               : rule_.freq == Frequency::weekly  ? 146097 / 7
+                                                                  : 146097;
+    return cycle / std::gcd(cycle, rule_.interval);
+  }
+
+  // With a COUNT and a window far past DTSTART: counts DTSTART's period, one cycle of periods,
+  // and the whole cycles after it in one step, leaving `n` where the plain walk goes on. False
+  // when the count runs out before the window.
+  bool count_ahead(std::int64_t target, std::int64_t start_day, PeriodSet& set, std::int64_t& n) {
+    const std::int64_t cycle = cycle_periods();
+    if (target <= 1 + 2 * cycle) return true;
+    std::int64_t first_day = 0;
+    if (!fill_period(0, start_day, first_day)) return false;
+    if (!days_.empty() && !emit_period(set)) return false;
+    std::uint64_t per_cycle = 0;
+    for (std::int64_t k = 1; k <= cycle; ++k) {
+      if (!fill_period(k, start_day, first_day)) return false;
+      if (!days_.empty()) per_cycle += period_size();
+    }
+    const std::int64_t skipped = (target - 1 - cycle) / cycle;
+    produced_ += per_cycle * static_cast<std::uint64_t>(1 + skipped);
+    if (produced_ >= *rule_.count) return false;
+    n = 1 + cycle * (1 + skipped);
+    return true;
+  }
+
+  std::int64_t first_period_near(std::int64_t day) const {
+    const CivilDate start = start_civil_.date;
+    const CivilDate target = civil_from_days(day);
+    std::int64_t periods = 0;
+    switch (rule_.freq) {
+      case Frequency::yearly: periods = target.year - start.year; break;
+      case Frequency::monthly:
+        periods = (static_cast<std::int64_t>(target.year) * 12 + target.month) -
+                  (static_cast<std::int64_t>(start.year) * 12 + start.month);
+        break;
+      case Frequency::weekly: periods = floor_div(day - week_of(floor_div(req_.start, kDay)), 7); break;
+      default: periods = day - floor_div(req_.start, kDay); break;
+    }
+    return std::max<std::int64_t>(0, floor_div(periods, rule_.interval));
+  }
+
+  std::int64_t week_of(std::int64_t day) const {
+    return day - floor_mod(floor_mod(day + 3, 7) - rule_.week_start, 7);
+  }
+
+  // Collects the allowed days of period `n`; false when the period lies past any date.
+  bool fill_period(std::int64_t n, std::int64_t start_day, std::int64_t& first_day) {
+    days_.clear();
+    const CivilDate start = start_civil_.date;
+    switch (rule_.freq) {
+      case Frequency::yearly: {
+        const std::int64_t year = start.year + n * rule_.interval;
+        if (year > kLastYear) return false;
+        first_day = days_from_civil({static_cast<int>(year), 1, 1});
+        for (int month = 1; month <= 12; ++month) {
+          if (filter_.allows_month(month)) add_month(static_cast<int>(year), month);
+        }
+        return true;
+      }
+      case Frequency::monthly: {
+        const std::int64_t index = static_cast<std::int64_t>(start.year) * 12 + (start.month - 1) + n * rule_.interval;
+        const std::int64_t year = floor_div(index, 12);
+        if (year > kLastYear) return false;
+        const int month = static_cast<int>(floor_mod(index, 12)) + 1;
+        first_day = days_from_civil({static_cast<int>(year), month, 1});
+        if (filter_.allows_month(month)) add_month(static_cast<int>(year), month);
+        return true;
+      }
+      case Frequency::weekly: {
+        first_day = week_of(start_day) + n * 7 * rule_.interval;
+        if (first_day > kLastYear * 366) return false;
+        for (std::int64_t d = first_day; d < first_day + 7; ++d) {
+          if (filter_.matches(d)) days_.push_back(d);
+        }
+        return true;
+      }
+      default: {
+        first_day = start_day + n * rule_.interval;
+        if (first_day > kLastYear * 366) return false;
+        if (filter_.matches(first_day)) days_.push_back(first_day);
+        return true;
+      }
+    }
+  }
+
+  // Steps the facts along the month instead of converting every day afresh.
+  void add_month(int year, int month) {
+    const std::int64_t first = days_from_civil({year, month, 1});
+    DayFacts f = facts_of(first);
+    for (std::int64_t d = first; f.month_day <= f.month_length; ++d) {
+      if (filter_.matches(d, f)) days_.push_back(d);
+      ++f.month_day;
+      ++f.year_day;
+      f.weekday = (f.weekday + 1) % 7;
+    }
+  }
+
+  // ---- periods shorter than a day ----
+
+  // Every period shorter than a day that passes the limits has this many candidates.
+  std::int64_t candidates_per_period() const {
+    return static_cast<std::int64_t>(rule_.freq == Frequency::hourly     ? minutes_.size() * seconds_.size()
+                                     : rule_.freq == Frequency::minutely ? seconds_.size()
+                                                                         : 1);
+  }
+
+  void run_sub_daily() {
+    if (picked_count(candidates_per_period()) == 0) return;  // BYSETPOS picks none of them
+    std::int64_t n = 0;
+    const std::int64_t first_window_day = floor_div(req_.window_first, kDay);
+    const std::int64_t start_day = floor_div(req_.start, kDay);
+    if (!rule_.count) {
+      if (req_.window_first > t0_) n = floor_div(req_.window_first - t0_, step_);
+    } else if (first_window_day > start_day + 1) {
+      // Counts DTSTART's own day period by period, the days up to the window's first day in
+      // bulk, and expands from there.
+      if (!run_periods(n, (start_day + 1) * kDay)) return;
+      std::int64_t day = start_day + 1;
+      // Days 400 years apart hold the same occurrences when the step fits 400 years evenly.
+      constexpr std::int64_t kCycleDays = 146097;
+      if (first_window_day - day > kCycleDays && kCycleDays * kDay % step_ == 0) {
+        std::uint64_t per_cycle = 0;
+        for (const std::int64_t end = day + kCycleDays; day < end; ++day) {
+          if (filter_.matches(day)) per_cycle += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
+        }
+        const std::int64_t skipped = (first_window_day - day) / kCycleDays;
+        produced_ += per_cycle * static_cast<std::uint64_t>(1 + skipped);
+        if (produced_ >= *rule_.count) return;
+        day += skipped * kCycleDays;
+      }
+      // A step that does not fit the 400-year cycle leaves only the walk day by day; beyond
+      // 400 years of it the rule is refused rather than let one feed hold the import up.
+      if (first_window_day - day > kCycleDays) {
+        refused_ = true;
+        return;
+      }
+      for (; day < first_window_day; ++day) {
+        if (!filter_.matches(day)) continue;
+        produced_ += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
+        if (produced_ >= *rule_.count) return;
+      }
+      n = ceil_div(first_window_day * kDay - t0_, step_);
+    }
+    run_periods(n, INT64_MAX);
+  }
+
+  // Expands the periods from `n` while they start before `end`; false once the expansion is over.
+  bool run_periods(std::int64_t& n, std::int64_t end) {
+    std::vector<int> hour(1), minute(1), second(1);
+    PeriodSet set;
+    set.days = &days_;
+    set.hours = &hour;
+    set.minutes = rule_.freq == Frequency::hourly ? &minutes_ : &minute;
+    set.seconds = rule_.freq == Frequency::secondly ? &second : &seconds_;
+    for (;;) {
+      const std::int64_t t = t0_ + n * step_;
+      if (t > req_.window_last) return false;
+      if (t >= end) return true;
+      const std::int64_t day = floor_div(t, kDay);
+      const std::int64_t in_day = t - day * kDay;
+      const int h = static_cast<int>(in_day / 3600);
+      const int m = static_cast<int>(in_day / 60 % 60);
+      const int s = static_cast<int>(in_day % 60);
+      if (!filter_.matches(day)) {
+        n = next_period_from(n, (day + 1) * kDay);
+        continue;
+      }
+      if (!rule_.by_hour.empty() && !hour_ok_.test(static_cast<std::size_t>(h))) {
+        n = next_period_from(n, day * kDay + next_allowed(hour_ok_, h, 24) * 3600);
+        continue;
+      }
+      if (unit_ <= 60 && !rule_.by_minute.empty() && !minute_ok_.test(static_cast<std::size_t>(m))) {
+        n = next_period_from(n, day * kDay + h * 3600 + next_allowed(minute_ok_, m, 60) * 60);
+        continue;
+      }
+      if (unit_ == 1 && !rule_.by_second.empty() && !second_ok_.test(static_cast<std::size_t>(s))) {
+        n = next_period_from(n, day * kDay + h * 3600 + m * 60 + next_allowed(second_ok_, s, 60));
+        continue;
+      }
+      days_.assign(1, day);
+      hour[0] = h;
+      minute[0] = m;
+      second[0] = s;
+      if (!emit_period(set)) return false;
+      ++n;
+    }
+  }
+
+  // The next value after `v` that the mask allows, or `end` (the next larger unit) if none.
+  static int next_allowed(const std::bitset<60>& mask, int v, int end) {
+    for (int next = v + 1; next < end; ++next) {
+      if (mask.test(static_cast<std::size_t>(next))) return next;
+    }
+    return end;
+  }
+
+  std::int64_t next_period_from(std::int64_t n, std::int64_t t) const {
+    return std::max(n + 1, ceil_div(t - t0_, step_));
+  }
+
+  // Occurrences of one allowed day whose first period starts `offset` seconds after midnight;
+  // the same for every day with that offset, so it is computed once per offset.
+  std::uint64_t occurrences_in_day(std::int64_t offset) {
+    const auto found = per_offset_.find(offset);
+    if (found != per_offset_.end()) return found->second;
+    const std::uint64_t per_period = static_cast<std::uint64_t>(picked_count(candidates_per_period()));
+    std::uint64_t total = 0;
+    for (std::int64_t t = offset; t < kDay; t += step_) {
+      const auto h = static_cast<std::size_t>(t / 3600);
+      const auto m = static_cast<std::size_t>(t / 60 % 60);
+      const auto s = static_cast<std::size_t>(t % 60);
+      if (!rule_.by_hour.empty() && !hour_ok_.test(h)) continue;
+      if (unit_ <= 60 && !rule_.by_minute.empty() && !minute_ok_.test(m)) continue;
+      if (unit_ == 1 && !rule_.by_second.empty() && !second_ok_.test(s)) continue;
+      total += per_period;
+    }
+    per_offset_.emplace(offset, total);
+    return total;
+  }
+
+  // ---- both ----
+
+  std::int64_t picked_count(std::int64_t candidates) {
+    if (rule_.by_set_pos.empty()) return candidates;
+    pick_positions(candidates, scratch_);
+    return static_cast<std::int64_t>(scratch_.size());
+  }
+
+  void pick_positions(std::int64_t candidates, std::vector<std::int64_t>& out) const {
+    out.clear();
+    for (int p : rule_.by_set_pos) {
+      const std::int64_t k = p > 0 ? p - 1 : candidates + p;
+      if (k >= 0 && k < candidates) out.push_back(k);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+  // Emits the occurrences of one period; false once the expansion is over.
+  bool emit_period(PeriodSet& set) {
+    set.use_picked = !rule_.by_set_pos.empty();
+    if (set.use_picked) pick_positions(set.candidates(), set.picked);
+    const std::int64_t size = set.size();
+    if (size == 0) return true;
+    const std::int64_t after_start = set.at(0) > req_.start ? 0 : set.first_after(req_.start);
+    if (set.at(size - 1) < req_.window_first) {  // wholly before the window: only counted
+      produced_ += static_cast<std::uint64_t>(size - after_start);
+      return !(rule_.count && produced_ >= *rule_.count);
+    }
+    std::int64_t i = std::max(after_start, set.first_after(req_.window_first - 1));
+    if (rule_.count) {
+      produced_ += static_cast<std::uint64_t>(i - after_start);  // passed over before the window
+    }
+    for (; i < size; ++i) {
+      if (rule_.count && produced_ >= *rule_.count) return false;
+      const std::int64_t v = set.at(i);
+      if (v > req_.window_last) return false;
+      if (rule_.until && (until_unix_ ? req_.to_unix(v) : v) > until_) return false;
+      ++produced_;
+      if (!emit_(v)) return false;
+    }
+    return !(rule_.count && produced_ >= *rule_.count);
+  }
+
+  const RecurrenceRule& rule_;
+  const RuleExpansion& req_;
+  const std::function<bool(std::int64_t)>& emit_;
+  const CivilDateTime start_civil_;
+  DayFilter filter_;
+  std::vector<int> hours_, minutes_, seconds_;
+  std::bitset<60> hour_ok_, minute_ok_, second_ok_;
+  std::int64_t unit_ = 0;  // 0 for periods of a day or longer
+  std::int64_t step_ = 0;
+  std::int64_t t0_ = 0;
+  bool until_unix_ = false;
+  std::int64_t until_ = 0;
+  std::uint64_t produced_ = 0;
+  bool refused_ = false;
+  std::vector<std::int64_t> days_;
+  std::vector<std::int64_t> scratch_;
+  std::unordered_map<std::int64_t, std::uint64_t> per_offset_;
+  std::unordered_map<std::int64_t, std::uint64_t> picked_per_size_;
+};
+
+}  // namespace
+
+bool expand_rule(const RecurrenceRule& rule, const RuleExpansion& request,
+                 const std::function<bool(std::int64_t)>& emit) {
+  return Expander(rule, request, emit).run();
+}
+
+}  // namespace velmot::calendar::ical

@@ -1,0 +1,35 @@
+// Expands a recurrence rule in civil (wall-clock) time. Times here are "wall seconds": seconds
+// since 1970-01-01 00:00:00 of the wall time read as if it were UTC (seconds_from_civil); the
+// caller places them in DTSTART's zone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "calendar/ical/rrule.h"
+
+namespace velmot::calendar::ical {
+
+struct RuleExpansion {
+  std::int64_t start = 0;  // DTSTART in wall seconds
+  // Wall seconds to seek, both ends included. Occurrences outside are neither produced nor
+  // looked at (except for counting them when the rule has a COUNT).
+  std::int64_t window_first = 0;
+  std::int64_t window_last = 0;
+  // Places a wall time as Unix seconds; needed only for an UNTIL in UTC.
+  std::function<std::int64_t(std::int64_t)> to_unix;
+};
+
+// Calls `emit` with every occurrence inside the window, in increasing order, until it returns
+// false. DTSTART always counts as the first occurrence (RFC 5545 section 3.8.5.3), even when the
+// rule would not produce it. Days the calendar lacks (30 February) are neither produced nor
+// counted. An UNTIL that is a date ends with that whole day; a floating one is read as a wall
+// time. The work is bounded by the window: without COUNT the expansion starts at the window;
+// with COUNT the occurrences before it are counted arithmetically, whole 400-year cycles of the
+// calendar at a time. False, and nothing it emitted counts, when that is not enough: a rule
+// shorter than a day whose step does not fit 400 years, with a COUNT and a DTSTART more than 400
+// years before the window.
+bool expand_rule(const RecurrenceRule& rule, const RuleExpansion& request,
+                 const std::function<bool(std::int64_t)>& emit);
+
+}  // namespace velmot::calendar::ical

@@ -1,0 +1,350 @@
+#include "calendar/ical/ical_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calendar/ical/event_id.h"
+#include "calendar/ical/event_title.h"
+#include "calendar/zones/feed_zone_names.h"
+#include "calendar/zones/time_zone.h"
+#include "os/os.h"
+
+namespace velmot::calendar::ical {
+
+using namespace zones;
+namespace {
+
+using storage::CalendarEvent;
+using storage::CalendarSource;
+
+constexpr std::uint64_t kNow = 1718020800000;  // 2024-06-10 12:00:00 UTC
+
+std::string iso(std::uint64_t ms) {
+  const CivilDateTime t = civil_from_seconds(static_cast<std::int64_t>(ms / 1000));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.date.year, t.date.month, t.date.day, t.hour,
+                t.minute);
+  return buf;
+}
+
+// One line per event: title, start and end in UTC, and for all-day events the alarm time.
+std::vector<std::string> render(const std::vector<CalendarEvent>& events) {
+  std::vector<std::string> out;
+  for (const CalendarEvent& e : events) {
+    std::string line = e.title + " | " + iso(e.start_ms) + " - " + iso(e.end_ms);
+    if (e.all_day) line += " | all day, alarm " + iso(*e.alarm_at_ms);
+    out.push_back(line);
+  }
+  return out;
+}
+
+const CalendarEvent* find(const std::vector<CalendarEvent>& events, const std::string& title) {
+  for (const CalendarEvent& e : events) {
+    if (e.title == title) return &e;
+  }
+  return nullptr;
+}
+
+std::string fixture(const char* name) {
+  Result<std::string> text = os::read_file(std::string(VELMOT_FIXTURES) + "/calendar/" + name);
+  EXPECT_TRUE(text.ok()) << name;
+  return text ? *text : std::string();
+}
+
+class FeedImport : public testing::Test {
+ protected:
+  void SetUp() override { set_local_zone_override(find_zone("Europe/London")); }
+  void TearDown() override { set_local_zone_override(nullptr); }
+
+  static std::vector<CalendarEvent> import_ok(const std::string& text, CalendarSource source = CalendarSource::google) {
+    Result<std::vector<CalendarEvent>> events = import_calendar_feed(text, source, kNow);
+    EXPECT_TRUE(events.ok()) << events.error().text;
+    return events ? *events : std::vector<CalendarEvent>{};
+  }
+  static std::string import_error(const std::string& text) {
+    Result<std::vector<CalendarEvent>> events = import_calendar_feed(text, CalendarSource::google, kNow);
+    return events ? std::string("(imported)") : events.error().text;
+  }
+};
+
+std::string feed(const std::string& body, const std::string& calendar_properties = "") {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + calendar_properties + body + "END:VCALENDAR\r\n";
+}
+
+std::string vevent(const std::string& lines) { return "BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n"; }
+
+TEST_F(FeedImport, OutlookPublication) {
+  const std::vector<CalendarEvent> events = import_ok(fixture("outlook_publication.ics"), CalendarSource::outlook);
+  // Windows zone names (plain and quoted) read as Europe/Berlin and America/Los_Angeles; the
+  // weekly standup began a year ago, skips its EXDATE and has one moved instance; the zone
+  // Windows does not name falls back to the computer's zone (London) for one occurrence only;
+  // the monthly call's COUNT ends on 8 August; the event begun 25 hours ago is gone.
+  EXPECT_EQ(render(events), (std::vector<std::string>{
+                                "Weekly standup | 2024-06-10 07:30 - 2024-06-10 08:00",
+                                "Custom zone weekly | 2024-06-11 14:00 - 2024-06-11 15:00",
+                                "Dentist | 2024-06-12 06:30 - 2024-06-12 07:00",
+                                "Board call | 2024-06-13 16:00 - 2024-06-13 17:00",
+                                "Weekly standup (moved) | 2024-06-24 09:00 - 2024-06-24 09:30",
+                                "Weekly standup | 2024-07-01 07:30 - 2024-07-01 08:00",
+                                "Company holiday | 2024-07-03 23:00 - 2024-07-04 23:00 | all day, alarm 2024-07-04 08:00",
+                                "Weekly standup | 2024-07-08 07:30 - 2024-07-08 08:00",
+                                "Board call | 2024-07-11 16:00 - 2024-07-11 17:00",
+                                "Weekly standup | 2024-07-15 07:30 - 2024-07-15 08:00",
+                                "Weekly standup | 2024-07-22 07:30 - 2024-07-22 08:00",
+                                "Weekly standup | 2024-07-29 07:30 - 2024-07-29 08:00",
+                                "Weekly standup | 2024-08-05 07:30 - 2024-08-05 08:00",
+                                "Board call | 2024-08-08 16:00 - 2024-08-08 17:00",
+                            }));
+  const std::string uid =
+      "040000008200E00074C5B7101A82E00800000000A1B2C3D4E5F6A7B8C9D0E1F2A3B4C5D6E7F8A9B0C1D2E3F4A5B6C7D8E9F0";
+  const CalendarEvent* moved = find(events, "Weekly standup (moved)");
+  ASSERT_NE(moved, nullptr);
+  const std::int64_t slot = 1719214200000;  // 2024-06-24 07:30 UTC, where it was before the move
+  EXPECT_EQ(moved->id, event_id(CalendarSource::outlook, uid, slot));
+  EXPECT_EQ(moved->provider_event_id, uid + "|" + std::to_string(slot));
+  EXPECT_EQ(moved->updated_at_ms, 1717318800000u);  // its LAST-MODIFIED
+  EXPECT_EQ(moved->alarm_at_ms, moved->start_ms);
+  EXPECT_EQ(moved->source, CalendarSource::outlook);
+  const CalendarEvent& first = events.front();
+  EXPECT_EQ(first.provider_event_id, uid + "|" + std::to_string(first.start_ms));
+  EXPECT_EQ(first.updated_at_ms, 1716199810000u);
+  EXPECT_FALSE(first.alarm_acknowledged);
+  EXPECT_FALSE(first.snooze_until_ms.has_value());
+}
+
+TEST_F(FeedImport, GooglePublication) {
+  const std::vector<CalendarEvent> events = import_ok(fixture("google_publication.ics"));
+  // X-WR-TIMEZONE places the all-day events in Paris; UTC series with a cancelled instance, a
+  // renamed one, two contested ones (higher SEQUENCE, then later LAST-MODIFIED wins) and one
+  // moved into the window from before it; a cancelled series takes its override with it; the
+  // second copy of an event is dropped; the window's last millisecond is inside it.
+  EXPECT_EQ(render(events), (std::vector<std::string>{
+                                "Yoga | 2024-06-10 06:00 - 2024-06-10 07:00",
+                                "Yoga | 2024-06-11 06:00 - 2024-06-11 07:00",
+                                "Yoga with Anna | 2024-06-13 06:00 - 2024-06-13 07:00",
+                                "Yoga (sequence 2) | 2024-06-14 07:00 - 2024-06-14 08:00",
+                                "Yoga late edit | 2024-06-15 08:00 - 2024-06-15 09:00",
+                                "Yoga | 2024-06-16 06:00 - 2024-06-16 07:00",
+                                "Yoga | 2024-06-16 15:00 - 2024-06-16 16:00",
+                                "Yoga | 2024-06-17 06:00 - 2024-06-17 07:00",
+                                "Yoga | 2024-06-18 06:00 - 2024-06-18 07:00",
+                                "Yoga | 2024-06-19 06:00 - 2024-06-19 07:00",
+                                "Lyon, then Turin | 2024-06-19 22:00 - 2024-06-22 22:00 | all day, alarm 2024-06-20 07:00",
+                                "Yoga | 2024-06-20 06:00 - 2024-06-20 07:00",
+                                "First copy | 2024-07-01 10:00 - 2024-07-01 11:00",
+                                "Birthday | 2024-07-14 22:00 - 2024-07-15 22:00 | all day, alarm 2024-07-15 07:00",
+                                "Exactly sixty days ahead | 2024-08-09 12:00 - 2024-08-09 12:00",
+                            }));
+  // The instance moved from 1 June keeps the id of its slot.
+  EXPECT_EQ(events[6].id, event_id(CalendarSource::google, "yoga@google.com", 1717221600000));
+  EXPECT_EQ(events[6].updated_at_ms, 1717545600000u);
+  EXPECT_EQ(events[0].id, "ical-e8690a652d8de5b25024110a105fa0fbb5f93a26a179a460b5601f1aaebee084");
+}
+
+TEST_F(FeedImport, ByteOrderMarkAndLineEndingsChangeNothing) {
+  const std::string text = fixture("google_publication.ics");
+  std::string lf;
+  for (char c : text) {
+    if (c != '\r') lf += c;
+  }
+  const std::vector<CalendarEvent> plain = import_ok(text);
+  EXPECT_EQ(import_ok("\xEF\xBB\xBF" + text), plain);
+  EXPECT_EQ(import_ok(lf), plain);
+}
+
+TEST_F(FeedImport, WindowsZoneNamesInEveryParameter) {
+  const std::string text = feed(vevent(
+      "UID:w\r\nSUMMARY:Gym\r\n"
+      "DTSTART;TZID=\"W. Europe Standard Time\":20240611T180000\r\n"
+      "RRULE:FREQ=DAILY;COUNT=4\r\n"
+      "EXDATE;TZID=\"W. Europe Standard Time\":20240612T180000\r\n"
+      "EXDATE;TZID=W. Europe Standard Time:20240613T180000\r\n"
+      "RDATE;TZID=W. Europe Standard Time;VALUE=DATE-TIME:20240620T070000\r\n"));
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{
+                                         "Gym | 2024-06-11 16:00 - 2024-06-11 16:00",
+                                         "Gym | 2024-06-14 16:00 - 2024-06-14 16:00",
+                                         "Gym | 2024-06-20 05:00 - 2024-06-20 05:00",
+                                     }));
+}
+
+TEST_F(FeedImport, UnknownZoneOutsideTheWindowYieldsNothing) {
+  const std::string text = feed(vevent(
+      "UID:u\r\nDTSTART;TZID=Mars/Olympus:20240101T090000\r\nRRULE:FREQ=WEEKLY\r\n"));
+  EXPECT_TRUE(import_ok(text).empty());
+}
+
+TEST_F(FeedImport, RuleTheExpanderRefusesLeavesTheStartOnly) {
+  const char* const refused[] = {
+      "FREQ=WEEKLY;BYMONTHDAY=3",                      // forbidden combination
+      "FREQ=DAILY;COUNT=3;UNTIL=20240701T000000Z",     // COUNT with UNTIL
+      "FREQ=DAILY;BYHOUR=25",                          // out of range
+  };
+  for (const char* rule : refused) {
+    const std::string text = feed(vevent("UID:r\r\nSUMMARY:Once\r\nDTSTART:20240611T090000Z\r\nRRULE:" +
+                                         std::string(rule) + "\r\n"));
+    EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Once | 2024-06-11 09:00 - 2024-06-11 09:00"})) << rule;
+  }
+  // Counting 13-second steps over 600 years one day at a time is beyond the expander's limits.
+  const std::string far = feed(vevent(
+      "UID:f\r\nSUMMARY:Far\r\nDTSTART:14240611T090000Z\r\nRRULE:FREQ=SECONDLY;INTERVAL=13;COUNT=999999999999\r\n"));
+  EXPECT_TRUE(import_ok(far).empty());
+}
+
+// 02:30 does not exist in Berlin on 2024-03-31; the override must still find the occurrence the
+// expander made for that day.
+TEST_F(FeedImport, OverrideOfAnOccurrenceInTheSkippedHourReplacesIt) {
+  const std::string text = feed(
+      vevent("UID:g\r\nSUMMARY:Daily\r\nDTSTART;TZID=Europe/Berlin:20240324T023000\r\nRRULE:FREQ=DAILY;COUNT=10\r\n") +
+      vevent("UID:g\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240331T023000\r\n"
+             "DTSTART;TZID=Europe/Berlin:20240331T120000\r\nSUMMARY:Moved\r\n"));
+  constexpr std::uint64_t kMarch25Noon = 1711368000000;  // 2024-03-25 12:00:00 UTC
+  Result<std::vector<CalendarEvent>> events = import_calendar_feed(text, CalendarSource::google, kMarch25Noon);
+  ASSERT_TRUE(events.ok()) << events.error().text;
+  std::vector<std::string> on_march_31;
+  for (const std::string& line : render(*events)) {
+    if (line.find("2024-03-31") != std::string::npos) on_march_31.push_back(line);
+  }
+  EXPECT_EQ(on_march_31, (std::vector<std::string>{"Moved | 2024-03-31 10:00 - 2024-03-31 10:00"}));
+  EXPECT_EQ(events->size(), 9u);  // 25 March to 2 April
+}
+
+TEST_F(FeedImport, OverrideWithoutMasterStandsForItself) {
+  const std::string text = feed(vevent(
+      "UID:orphan\r\nRECURRENCE-ID:20240612T090000Z\r\nDTSTART:20240612T090000Z\r\nSUMMARY:Lonely\r\n"));
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Lonely | 2024-06-12 09:00 - 2024-06-12 09:00"}));
+}
+
+TEST_F(FeedImport, SummaryOnlyOverrideWithoutStartKeepsTheTimes) {
+  const std::string text = feed(
+      vevent("UID:s\r\nSUMMARY:Run\r\nDTSTART:20240611T050000Z\r\nDTEND:20240611T060000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n") +
+      vevent("UID:s\r\nRECURRENCE-ID:20240612T050000Z\r\nSUMMARY:Long run\r\nLAST-MODIFIED:20240601T000000Z\r\n"));
+  const std::vector<CalendarEvent> events = import_ok(text);
+  EXPECT_EQ(render(events), (std::vector<std::string>{"Run | 2024-06-11 05:00 - 2024-06-11 06:00",
+                                                      "Long run | 2024-06-12 05:00 - 2024-06-12 06:00"}));
+  EXPECT_EQ(events[1].updated_at_ms, 1717200000000u);
+}
+
+// Times before 1970 are real instants: a series begun then keeps the length DTEND gives it.
+TEST_F(FeedImport, SeriesBegunBefore1970KeepsItsLength) {
+  const std::string text = feed(vevent(
+      "UID:old\r\nSUMMARY:Anniversary\r\nDTSTART:19690611T090000Z\r\nDTEND:19690611T103000Z\r\n"
+      "RRULE:FREQ=YEARLY\r\n"));
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Anniversary | 2024-06-11 09:00 - 2024-06-11 10:30"}));
+}
+
+// SEQUENCE is a decimal number, leading zeros and all.
+TEST_F(FeedImport, SequenceWithLeadingZerosStillCounts) {
+  const std::string text = feed(
+      vevent("UID:q\r\nSUMMARY:Daily\r\nDTSTART:20240611T090000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n") +
+      vevent("UID:q\r\nRECURRENCE-ID:20240612T090000Z\r\nSEQUENCE:000000000002\r\nSUMMARY:Second edit\r\n") +
+      vevent("UID:q\r\nRECURRENCE-ID:20240612T090000Z\r\nSEQUENCE:+1\r\nSUMMARY:First edit\r\n"));
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Daily | 2024-06-11 09:00 - 2024-06-11 09:00",
+                                                              "Second edit | 2024-06-12 09:00 - 2024-06-12 09:00"}));
+}
+
+TEST_F(FeedImport, SameUidTwiceKeepsOnlyTheFirstOfEqualStarts) {
+  const std::string same = vevent("UID:d\r\nSUMMARY:One\r\nDTSTART:20240612T090000Z\r\n") +
+                           vevent("UID:d\r\nSUMMARY:Two\r\nDTSTART:20240612T090000Z\r\n");
+  EXPECT_EQ(render(import_ok(feed(same))), (std::vector<std::string>{"One | 2024-06-12 09:00 - 2024-06-12 09:00"}));
+  const std::string apart = vevent("UID:d\r\nSUMMARY:One\r\nDTSTART:20240612T090000Z\r\n") +
+                            vevent("UID:d\r\nSUMMARY:Two\r\nDTSTART:20240612T100000Z\r\n");
+  EXPECT_EQ(import_ok(feed(apart)).size(), 2u);
+}
+
+TEST_F(FeedImport, CapsAndFailures) {
+  EXPECT_EQ(import_error(std::string(kMaxFeedBytes + 1, ' ')), "Calendar feed exceeded 8 MB.");
+  EXPECT_EQ(import_error("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"),
+            "Could not parse calendar feed: BEGIN:VEVENT without END (line 2)");
+  EXPECT_EQ(import_error("\xEF\xBB\xBF"), "Could not parse calendar feed: no BEGIN:VCALENDAR found (line 1)");
+  EXPECT_EQ(import_error(feed(vevent("UID:m\r\nDTSTART:20240610T000000Z\r\nRRULE:FREQ=MINUTELY\r\n"))),
+            "Calendar feed expands beyond the maximum of 10000 upcoming events.");
+  // Two series of 5000 occurrences each fill the limit exactly; one more event is too many.
+  const std::string two_series =
+      vevent("UID:a\r\nDTSTART:20240610T000000Z\r\nRRULE:FREQ=MINUTELY;INTERVAL=10;COUNT=5000\r\n") +
+      vevent("UID:b\r\nDTSTART:20240610T000500Z\r\nRRULE:FREQ=MINUTELY;INTERVAL=10;COUNT=5000\r\n");
+  EXPECT_EQ(import_ok(feed(two_series)).size(), kMaxImportedEvents);
+  EXPECT_EQ(import_error(feed(two_series + vevent("UID:c\r\nDTSTART:20240701T000000Z\r\n"))),
+            "Calendar feed expands beyond the maximum of 10000 upcoming events.");
+}
+
+// Only occurrences whose day lies in the window count toward the limit: the minutes of the day
+// before it (whose midnight is before the window) and of the day after it do not.
+TEST_F(FeedImport, AllDayLimitCountsOnlyDaysInTheWindow) {
+  const std::string text = feed(vevent(
+      "UID:m\r\nSUMMARY:Minutes\r\nDTSTART;VALUE=DATE:20240609\r\nRRULE:FREQ=MINUTELY;COUNT=11000\r\n"));
+  const std::vector<CalendarEvent> events = import_ok(text);
+  ASSERT_EQ(events.size(), 7u);  // 10 to 16 June; 9560 occurrences before the repeats are dropped
+  EXPECT_EQ(render(events).front(), "Minutes | 2024-06-09 23:00 - 2024-06-10 23:00 | all day, alarm 2024-06-10 08:00");
+  // The last day of the window: from 9 August on, each minute of the day itself counts.
+  const std::string at_end = feed(vevent(
+      "UID:e\r\nSUMMARY:Late\r\nDTSTART;VALUE=DATE:20240809\r\nRRULE:FREQ=SECONDLY;INTERVAL=9\r\n"));
+  EXPECT_EQ(render(import_ok(at_end)),
+            (std::vector<std::string>{"Late | 2024-08-08 23:00 - 2024-08-09 23:00 | all day, alarm 2024-08-09 08:00"}));
+}
+
+// A clock at the end of time leaves nothing in reach, and no arithmetic overflows on the way.
+TEST_F(FeedImport, ClockAtTheEndOfTimeImportsNothing) {
+  const std::string text = feed(vevent("UID:a\r\nDTSTART;VALUE=DATE:20240609\r\nRRULE:FREQ=YEARLY\r\n") +
+                                vevent("UID:t\r\nDTSTART:20240609T100000Z\r\nRRULE:FREQ=YEARLY\r\n"));
+  Result<std::vector<CalendarEvent>> events = import_calendar_feed(text, CalendarSource::google, UINT64_MAX);
+  ASSERT_TRUE(events.ok()) << events.error().text;
+  EXPECT_TRUE(events->empty());
+}
+
+TEST_F(FeedImport, AtMost2500Events) {
+  auto events = [](int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i) {
+      body += vevent("UID:e" + std::to_string(i) + "\r\nDTSTART:20240612T090000Z\r\n");
+    }
+    return feed(body);
+  };
+  EXPECT_EQ(import_ok(events(2500)).size(), 2500u);
+  EXPECT_EQ(import_error(events(2501)), "Calendar feed contains too many events (maximum 2500).");
+}
+
+TEST(FeedZoneNames, RewritesTheSevenFormsOnly) {
+  EXPECT_EQ(rewrite_windows_zone_names("TZID:Tokyo Standard Time\r\nX-WR-TIMEZONE:Tokyo Standard Time\n"
+                                       "DTSTART;TZID=\"Tokyo Standard Time\":1\n"
+                                       "DTSTART;TZID=Tokyo Standard Time:1\nA;TZID=Tokyo Standard Time;B=1:2\n"),
+            "TZID:Asia/Tokyo\r\nX-WR-TIMEZONE:Asia/Tokyo\nDTSTART;TZID=\"Asia/Tokyo\":1\n"
+            "DTSTART;TZID=Asia/Tokyo:1\nA;TZID=Asia/Tokyo;B=1:2\n");
+  const char* const unchanged[] = {
+      "TZID:Tokyo Standard Time",            // no line break after it
+      "TZID=Tokyo Standard Time\r\n",        // a parameter needs ':' or ';'
+      "TZID:tokyo standard time\n",          // case-sensitive
+      "TZID= Tokyo Standard Time:1\n",       // exact
+      "TZID=\"Tokyo Standard Time:1\n",      // unclosed quote
+      "SUMMARY:Tokyo Standard Time\n",
+  };
+  for (const char* text : unchanged) EXPECT_EQ(rewrite_windows_zone_names(text), text);
+  EXPECT_EQ(rewrite_windows_zone_names("TZID:US Mountain Standard Time\nTZID:Mountain Standard Time\n"),
+            "TZID:America/Phoenix\nTZID:America/Denver\n");
+}
+
+TEST(EventTitle, Normalizes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  Team \t\r\n meeting  ", "Team meeting"},
+      {"   ", "Untitled event"},
+      {"", "Untitled event"},
+      {std::string("a\0b", 3), "a b"},
+      {"x\xC2\x85y\xE2\x80\x83z\x7F!", "x y z !"},
+      {std::string(200, 'w'), std::string(120, 'w')},
+      {std::string(119, 'w') + " \xC3\xA9\xC3\xA9", std::string(119, 'w') + " \xC3\xA9"},
+      {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(normalize_event_title(in), want) << in;
+}
+
+TEST(EventId, HashesSourceUidAndInstant) {
+  EXPECT_EQ(event_id(CalendarSource::google, "yoga@google.com", 1717999200000),
+            "ical-e8690a652d8de5b25024110a105fa0fbb5f93a26a179a460b5601f1aaebee084");
+  EXPECT_EQ(event_id(CalendarSource::outlook, "u", -1),
+            "ical-0b7aead7c97c8c14011e9f5a4d10408b3bb302c0f602014532f600c91810da15");
+}
+
+}  // namespace
+}  // namespace velmot::calendar::ical
