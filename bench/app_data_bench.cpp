@@ -23,8 +23,10 @@ AppData large_state() {
     m.key = episode ? "show:series " + std::to_string(i / 100) + ":s01e" + std::to_string(i % 100)
                     : "audio:book " + std::to_string(i / 20) + ":chapter " + std::to_string(i);
     m.title = episode ? "Series " + std::to_string(i / 100) : "Book " + std::to_string(i / 20);
-    if (episode) m.episode = EpisodeInfoSerde{m.title, 1, static_cast<std::uint16_t>(i % 100)};
-    else m.book_group = m.title;
+    if (episode)
+      m.episode = EpisodeInfoSerde{m.title, 1, static_cast<std::uint16_t>(i % 100)};
+    else
+      m.book_group = m.title;
     m.file_path = "C:\\Users\\someone\\Videos\\Library\\" + m.title + "\\File " + std::to_string(i) + ".mkv";
     m.poster_path = "C:\\Users\\someone\\Videos\\Library\\" + m.title + "\\poster.jpg";
     m.position_ms = 1'234'567 + i;

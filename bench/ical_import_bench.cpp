@@ -68,13 +68,14 @@ std::string make_feed() {
     feed += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240601T000000Z\r\nLAST-MODIFIED:20240520T101010Z\r\n";
     feed += "SUMMARY:Meeting number " + std::to_string(i) + " about the quarterly plan\r\n";
     const int kind = i % 25;  // 10 of 25 are series
-    if (kind < 4) {  // weekly on one day, begun months ago
+    if (kind < 4) {           // weekly on one day, begun months ago
       feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(rng.next(120)) + time + "\r\n";
       feed += std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kDays[rng.next(5)] + "\r\n";
       feed += std::string("EXDATE;TZID=") + zone + ":" + date_2024(170 + rng.next(30)) + time + "\r\n";
     } else if (kind < 6) {  // every other week on two days
       feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(rng.next(150)) + time + "\r\n";
-      feed += std::string("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=") + kDays[rng.next(5)] + "," + kDays[rng.next(5)] + "\r\n";
+      feed +=
+          std::string("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=") + kDays[rng.next(5)] + "," + kDays[rng.next(5)] + "\r\n";
     } else if (kind < 8) {  // monthly on a weekday
       feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(rng.next(100)) + time + "\r\n";
       feed += "RRULE:FREQ=MONTHLY;BYDAY=2TU,-1FR\r\n";

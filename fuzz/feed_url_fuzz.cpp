@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char c : host) require((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.');
   require(!target.empty() && target.front() == '/');
   require(target.find_first_of("#\\ \t\r\n") == std::string::npos);
-  const velmot::Result<velmot::calendar::feed::HttpsEndpoint> again = velmot::calendar::feed::parse_feed_url("https://" + host + target);
+  const velmot::Result<velmot::calendar::feed::HttpsEndpoint> again =
+      velmot::calendar::feed::parse_feed_url("https://" + host + target);
   require(again.ok() && *again == *got);
   return 0;
 }

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)zone_set;
   const std::uint64_t now_ms = 1718000000000ULL;  // June 2024
-  const auto events = calendar::ical::import_calendar_feed(
-      std::string_view(reinterpret_cast<const char*>(data), size), storage::CalendarSource::google, now_ms);
+  const auto events = calendar::ical::import_calendar_feed(std::string_view(reinterpret_cast<const char*>(data), size),
+                                                           storage::CalendarSource::google, now_ms);
   if (!events) return 0;
   if (events->size() > calendar::ical::kMaxImportedEvents) std::abort();
   for (std::size_t i = 0; i < events->size(); ++i) {

@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 17> kExtensions = {"mp3", "m4a", "m4b", "flac", "ogg", "opus", "ape", "mpc", "tta",
-                                                          "wv",  "wma", "wav", "aiff", "dsf", "dff",  "aac",  "mka"};
+constexpr std::array<std::string_view, 17> kExtensions = {"mp3",  "m4a", "m4b", "flac", "ogg", "opus",
+                                                          "ape",  "mpc", "tta", "wv",   "wma", "wav",
+                                                          "aiff", "dsf", "dff", "aac",  "mka"};
 
 }  // namespace
 

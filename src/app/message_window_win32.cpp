@@ -27,31 +27,22 @@ LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, L
       ui.gdiplus.end();
       PostQuitMessage(0);
       return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
       if (wparam == FALSE) return 0;  // another program vetoed the end of the session
       stop_requested.store(true, std::memory_order_release);
       PostQuitMessage(0);
       return 0;
-    case WM_COMMAND:
-      run_tray_command(window, LOWORD(wparam));
-      return 0;
+    case WM_COMMAND: run_tray_command(window, LOWORD(wparam)); return 0;
     case kTrayCallbackMessage:
       switch (static_cast<UINT>(static_cast<std::uint64_t>(lparam) & 0xFFFFFFFFu)) {
-        case WM_LBUTTONUP:
-          toggle_panel(window);
-          break;
+        case WM_LBUTTONUP: toggle_panel(window); break;
         case WM_RBUTTONUP:
-        case WM_CONTEXTMENU:
-          open_tray_menu(window);
-          break;
-        default:
-          break;
+        case WM_CONTEXTMENU: open_tray_menu(window); break;
+        default: break;
       }
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }

@@ -17,8 +17,8 @@ void toggle_panel(HWND owner) {
     // Above the notification area at the bottom right; a hidden panel keeps its place.
     const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - 1132);
     const int y = std::max(0, GetSystemMetrics(SM_CYSCREEN) - 815);
-    panel = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"QuorlinPanelWindow", L"Velmot", WS_POPUP | WS_BORDER,
-                            x, y, 1120, 760, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    panel = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"QuorlinPanelWindow", L"Velmot", WS_POPUP | WS_BORDER, x,
+                            y, 1120, 760, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!panel) return;
     store_window(panel_window, panel);
   }

@@ -20,7 +20,8 @@ namespace {
 
 constexpr WorkerSpec kCalendarSync{"quorlin-calendar-sync", "calendar sync", "failed to start calendar sync worker"};
 constexpr WorkerSpec kPowerMonitor{"quorlin-power-monitor", "power monitor", "failed to start power monitor"};
-constexpr WorkerSpec kCalendarAlarm{"quorlin-calendar-alarm", "calendar alarm", "failed to start calendar alarm worker"};
+constexpr WorkerSpec kCalendarAlarm{"quorlin-calendar-alarm", "calendar alarm",
+                                    "failed to start calendar alarm worker"};
 constexpr WorkerSpec kPotPlayerWatch{"quorlin-potplayer-watch", "PotPlayer watcher", "failed to start media watcher"};
 
 }  // namespace
@@ -48,10 +49,8 @@ int run_velmot() {
 
   // Started in this order and joined in the reverse one.
   std::array<WorkerThread, 4> workers{
-      WorkerThread(kCalendarSync,
-                   [receiver = std::make_shared<SignalReceiver>(std::move(channel.receiver)), state]() mutable {
-                     calendar_sync_worker_placeholder(std::move(*receiver), state);
-                   }),
+      WorkerThread(kCalendarSync, [receiver = std::make_shared<SignalReceiver>(std::move(channel.receiver)),
+                                   state]() mutable { calendar_sync_worker_placeholder(std::move(*receiver), state); }),
       WorkerThread(kPowerMonitor, [state] { power_monitor_placeholder(state); }),
       WorkerThread(kCalendarAlarm, [state] { calendar_alarm_worker_placeholder(state); }),
       WorkerThread(kPotPlayerWatch, [state] { potplayer_watcher_placeholder(state); }),

@@ -16,12 +16,12 @@ enum class TrayAction {
   separator,
   toggle_panel,
   pause_player,
-  quick_reminder,        // value: minutes
+  quick_reminder,  // value: minutes
   open_reminder_dialog,
-  set_lead_minutes,      // value: minutes
-  set_tone_level,        // value: percent
+  set_lead_minutes,  // value: minutes
+  set_tone_level,    // value: percent
   test_sound,
-  set_snooze,            // value: short minutes, value2: long minutes
+  set_snooze,  // value: short minutes, value2: long minutes
   open_settings,
   exit,
 };

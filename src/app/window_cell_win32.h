@@ -7,7 +7,9 @@
 
 namespace velmot::app {
 
-inline HWND load_window(const std::atomic<void*>& cell) { return static_cast<HWND>(cell.load(std::memory_order_acquire)); }
+inline HWND load_window(const std::atomic<void*>& cell) {
+  return static_cast<HWND>(cell.load(std::memory_order_acquire));
+}
 inline void store_window(std::atomic<void*>& cell, HWND window) { cell.store(window, std::memory_order_release); }
 
 }  // namespace velmot::app

@@ -14,21 +14,16 @@ using namespace std::string_view_literals;
 constexpr std::string_view kHeaderGuid = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv;
 constexpr std::string_view kContentDescriptionGuid =
     "\x33\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv;
-constexpr std::string_view kExtendedContentGuid =
-    "\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50"sv;
-constexpr std::string_view kHeaderExtensionGuid =
-    "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65"sv;
+constexpr std::string_view kExtendedContentGuid = "\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50"sv;
+constexpr std::string_view kHeaderExtensionGuid = "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65"sv;
 constexpr std::string_view kMetadataGuid = "\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA"sv;
-constexpr std::string_view kMetadataLibraryGuid =
-    "\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54"sv;
+constexpr std::string_view kMetadataLibraryGuid = "\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54"sv;
 
 constexpr std::size_t kObjectHeaderSize = 24;
 constexpr std::uint16_t kUnicodeType = 0;
 constexpr std::uint16_t kBytesType = 1;
 
-std::string utf16le(std::string_view bytes) {
-  return utf16_to_utf8_bytes(split_terminated(bytes, 2).text, false);
-}
+std::string utf16le(std::string_view bytes) { return utf16_to_utf8_bytes(split_terminated(bytes, 2).text, false); }
 
 // WM/Picture: type, data size, MIME type and description (terminated UTF-16LE), data.
 std::optional<Picture> parse_picture(std::string_view value) {

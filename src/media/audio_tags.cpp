@@ -17,20 +17,15 @@ TagType primary_tag_type(AudioFormat format) {
     case AudioFormat::wav:
     case AudioFormat::aiff:
     case AudioFormat::dsf:
-    case AudioFormat::dff:
-      return TagType::id3v2;
-    case AudioFormat::mp4:
-      return TagType::mp4_ilst;
+    case AudioFormat::dff: return TagType::id3v2;
+    case AudioFormat::mp4: return TagType::mp4_ilst;
     case AudioFormat::flac:
     case AudioFormat::ogg_vorbis:
-    case AudioFormat::ogg_opus:
-      return TagType::vorbis_comments;
+    case AudioFormat::ogg_opus: return TagType::vorbis_comments;
     case AudioFormat::ape:
     case AudioFormat::mpc:
-    case AudioFormat::wavpack:
-      return TagType::ape;
-    case AudioFormat::asf:
-      return TagType::asf;
+    case AudioFormat::wavpack: return TagType::ape;
+    case AudioFormat::asf: return TagType::asf;
   }
   return TagType::id3v2;
 }

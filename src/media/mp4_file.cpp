@@ -48,8 +48,12 @@ std::string mime_of_cover_type(std::uint32_t type) {
 
 // One item of the list: its "data" children carry a type indicator, a locale and the value.
 void add_item(Tag& tag, std::string_view name, std::string_view body) {
-  const bool album = name == "\xA9" "alb";
-  const bool title = name == "\xA9" "nam";
+  const bool album = name ==
+                     "\xA9"
+                     "alb";
+  const bool title = name ==
+                     "\xA9"
+                     "nam";
   const bool cover = name == "covr";
   if (!album && !title && !cover) return;
   ByteCursor c(body);

@@ -11,12 +11,11 @@ namespace velmot::media {
 
 namespace {
 
-constexpr std::array<std::string_view, 17> kAudioExtensions = {
-    "m4b", "m4a", "mp3", "aac", "ogg", "wav", "wma", "ape", "mka",
-    "dsf", "dff", "tta", "mpc", "flac", "opus", "aiff", "alac"};
+constexpr std::array<std::string_view, 17> kAudioExtensions = {"m4b", "m4a",  "mp3",  "aac",  "ogg", "wav",
+                                                               "wma", "ape",  "mka",  "dsf",  "dff", "tta",
+                                                               "mpc", "flac", "opus", "aiff", "alac"};
 
-constexpr std::array<std::string_view, 7> kGenericPrefixes = {"chapter", "chap", "track", "part",
-                                                               "disk",    "disc", "cd"};
+constexpr std::array<std::string_view, 7> kGenericPrefixes = {"chapter", "chap", "track", "part", "disk", "disc", "cd"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -39,7 +38,7 @@ DigitRun read_digits(std::string_view t, std::size_t at) {
 // Both patterns: a run of one to three digits that the string must not end in, the separator,
 // then one to three digits. `first` is where the first run starts.
 std::optional<std::pair<std::uint16_t, std::uint16_t>> match_numbers(std::string_view t, std::size_t first,
-                                                                      char separator) {
+                                                                     char separator) {
   const DigitRun season = read_digits(t, first);
   if (season.count == 0) return std::nullopt;
   const std::size_t after = first + season.count;
@@ -138,8 +137,8 @@ AudioKeyParts audio_key_parts(const std::optional<std::string>& path, std::strin
 
 std::string book_title_from_path(std::string_view path) {
   const std::optional<std::string_view> raw_stem = path_stem_of(path);
-  const std::string stem = raw_stem && os::is_valid_utf8(*raw_stem) ? trimmed(*raw_stem)
-                                                                    : std::string(kUnknownAudiobook);
+  const std::string stem =
+      raw_stem && os::is_valid_utf8(*raw_stem) ? trimmed(*raw_stem) : std::string(kUnknownAudiobook);
   if (is_generic_stem(os::ascii_lower(stem))) {
     const std::optional<std::string_view> folder = path_folder_name(path);
     if (folder && os::is_valid_utf8(*folder) && !is_blank(*folder)) return trimmed(*folder);

@@ -32,10 +32,17 @@ class Fd {
   explicit Fd(int fd) noexcept : fd_(fd) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
-  ~Fd() { if (fd_ >= 0) ::close(fd_); }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   int get() const noexcept { return fd_; }
   // Closes now so a failing close is reported.
-  int close() noexcept { const int r = ::close(fd_); fd_ = -1; return r; }
+  int close() noexcept {
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
  private:
   int fd_;
 };
@@ -68,8 +75,9 @@ std::uint64_t now_ms() {
 }
 
 std::uint64_t monotonic_ms() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch()).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 Sha256Digest sha256(std::string_view bytes) {
@@ -80,7 +88,7 @@ Sha256Digest sha256(std::string_view bytes) {
 }
 
 Result<FileInfo> file_info(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return FileInfo{};
     return errno_error(errno);
@@ -162,7 +170,7 @@ Status remove_directory(const std::string& path) {
 
 Status create_directories(const std::string& path) {
   if (path.empty()) return {};
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return {};
     return errno_error(EEXIST);
@@ -184,7 +192,7 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     if (name == "." || name == "..") continue;
     DirEntry entry;
     entry.name = sanitize_utf8(name);
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(::dirfd(dir.get()), e->d_name, &st, 0) == 0) {
       entry.is_directory = S_ISDIR(st.st_mode);
       entry.is_regular = S_ISREG(st.st_mode);

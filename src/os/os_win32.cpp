@@ -137,8 +137,8 @@ namespace {
 
 Result<UniqueHandle> open_for_reading(const std::string& path) {
   UniqueHandle file = own_file_handle(::CreateFileW(win32_path(path).c_str(), GENERIC_READ,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return last_win32_error();
   return file;
 }
@@ -147,10 +147,11 @@ Result<UniqueHandle> open_for_reading(const std::string& path) {
 
 Status set_modified_time(const std::string& path, std::int64_t unix_seconds) {
   UniqueHandle file = own_file_handle(::CreateFileW(win32_path(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return last_win32_error();
-  const std::uint64_t ticks = static_cast<std::uint64_t>(unix_seconds * 10000000 + static_cast<std::int64_t>(kUnixEpochAsFileTime));
+  const std::uint64_t ticks =
+      static_cast<std::uint64_t>(unix_seconds * 10000000 + static_cast<std::int64_t>(kUnixEpochAsFileTime));
   FILETIME written{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
   if (!::SetFileTime(file.get(), nullptr, nullptr, &written)) return last_win32_error();
   return {};
@@ -191,8 +192,8 @@ Result<std::string> read_file(const std::string& path) {
 }
 
 Status write_file(const std::string& path, std::string_view bytes, bool flush) {
-  UniqueHandle file = own_file_handle(::CreateFileW(win32_path(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file = own_file_handle(::CreateFileW(win32_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return last_win32_error();
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -242,8 +243,7 @@ Status create_directories(const std::string& path) {
   std::size_t end = path.size();
   while (end > 0 && (path[end - 1] == '\\' || path[end - 1] == '/')) --end;
   const std::size_t cut = path.find_last_of("\\/", end == 0 ? 0 : end - 1);
-  if (cut != std::string::npos && cut > 0 && path[cut - 1] != ':' && path[cut - 1] != '\\' &&
-      path[cut - 1] != '/') {
+  if (cut != std::string::npos && cut > 0 && path[cut - 1] != ':' && path[cut - 1] != '\\' && path[cut - 1] != '/') {
     if (Status s = create_directories(path.substr(0, cut)); !s) return s;
   }
   if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -257,8 +257,8 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
   if (!pattern.empty() && pattern.back() != L'\\') pattern.push_back(L'\\');
   pattern.push_back(L'*');
   WIN32_FIND_DATAW found{};
-  UniqueFindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                           nullptr, 0));
+  UniqueFindHandle find(
+      ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
   if (find.get() == INVALID_HANDLE_VALUE) {
     (void)find.release();
     return last_win32_error();
@@ -295,9 +295,9 @@ Status set_current_directory(const std::string& path) {
 
 std::string system_error_text(std::uint32_t code) {
   wchar_t* raw = nullptr;
-  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&raw), 0, nullptr);
+  const DWORD n =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<LPWSTR>(&raw), 0, nullptr);
   UniqueLocal owner(raw);
   std::string text = n ? narrow(std::wstring_view(raw, n)) : std::string("Unknown error");
   text = std::string(trim_white_space(text));

@@ -7,8 +7,7 @@ namespace {
 // Length of the root: "C:\" or "C:" (3 or 2), "\\server\share\" (UNC), "\" or "/" (1), else 0.
 std::size_t root_length(std::string_view p) {
 #ifdef _WIN32
-  if (p.size() >= 2 && p[1] == ':' &&
-      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+  if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
     return (p.size() >= 3 && is_path_separator(p[2])) ? 3 : 2;
   }
   if (p.size() >= 2 && is_path_separator(p[0]) && is_path_separator(p[1])) {

@@ -52,8 +52,6 @@ using UniqueIcon = Unique<HICON, &detail::destroy_icon>;
 using UniqueGdiObject = Unique<HGDIOBJ, &detail::delete_gdi>;
 using UniqueLocal = Unique<HLOCAL, &detail::local_free>;
 
-inline UniqueHandle own_file_handle(HANDLE h) noexcept {
-  return UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
-}
+inline UniqueHandle own_file_handle(HANDLE h) noexcept { return UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h); }
 
 }  // namespace velmot::os

@@ -27,7 +27,7 @@ struct MediaProgress {
   std::optional<EpisodeInfoSerde> episode;  // recognised TV episodes only
   std::optional<std::string> file_path;     // paths are local to this computer
   std::optional<std::string> cover_path;
-  std::optional<std::string> book_group;    // audiobooks: name of the folder holding the file
+  std::optional<std::string> book_group;  // audiobooks: name of the folder holding the file
   std::optional<std::string> poster_path;
   std::uint64_t position_ms = 0;
   std::uint64_t duration_ms = 0;

@@ -207,9 +207,8 @@ AppData read_app_data(JsonReader& in) {
     } else if (key == "calendar_events") {
       field("calendar_events", [&] { read_map(in, out.calendar_events, read_event); });
     } else if (key == "calendar_event_tombstones") {
-      field("calendar_event_tombstones", [&] {
-        read_map(in, out.calendar_event_tombstones, [](JsonReader& v) { return v.read_uint(kU64); });
-      });
+      field("calendar_event_tombstones",
+            [&] { read_map(in, out.calendar_event_tombstones, [](JsonReader& v) { return v.read_uint(kU64); }); });
     } else if (key == "alarm_lead_minutes") {
       field("alarm_lead_minutes", [&] { out.alarm_lead_minutes = static_cast<std::uint32_t>(in.read_uint(kU32)); });
     } else if (key == "alarm_volume_percent") {

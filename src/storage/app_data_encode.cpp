@@ -184,8 +184,8 @@ Result<std::string> written(std::size_t expected_size, Write&& write) {
 }  // namespace
 
 Result<std::string> encode_app_data(const AppData& data) {
-  const std::size_t expected_size = 256 + data.media.size() * 320 + data.calendar_events.size() * 300 +
-                                    data.calendar_event_tombstones.size() * 48;
+  const std::size_t expected_size =
+      256 + data.media.size() * 320 + data.calendar_events.size() * 300 + data.calendar_event_tombstones.size() * 48;
   return written(expected_size, [&](Writer& w) {
     w.name("schema_version", true);
     w.uint(data.schema_version);

@@ -25,9 +25,7 @@ std::string JsonReadError::text() const {
   return (field.empty() ? "" : field + ": ") + problem + " at byte " + std::to_string(offset);
 }
 
-void JsonReader::fail(std::string problem, std::size_t at) const {
-  throw JsonReadError{std::move(problem), at, {}};
-}
+void JsonReader::fail(std::string problem, std::size_t at) const { throw JsonReadError{std::move(problem), at, {}}; }
 
 void JsonReader::fail_here(std::string problem) { fail(std::move(problem), offset()); }
 
@@ -222,9 +220,7 @@ std::optional<std::string_view> JsonReader::skip_value_keeping_unsigned_integer(
 void JsonReader::skip_value_at_depth(int depth) {
   if (depth >= kMaxDepth) fail_here("nesting too deep");
   switch (peek()) {
-    case '{':
-      read_object([&](std::string) { skip_value_at_depth(depth + 1); });
-      return;
+    case '{': read_object([&](std::string) { skip_value_at_depth(depth + 1); }); return;
     case '[':
       ++pos_;
       if (consume(']')) return;

@@ -79,7 +79,7 @@ class JsonReader {
   struct NumberToken {
     std::size_t start;
     bool negative;
-    bool integer;  // no fraction and no exponent
+    bool integer;             // no fraction and no exponent
     std::string_view digits;  // the integer part without sign
   };
   NumberToken scan_number();

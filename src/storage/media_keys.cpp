@@ -77,9 +77,7 @@ std::string file_key(std::string_view display_title) { return "file:" + os::asci
 
 std::string hashed_file_key(std::string_view old_key) { return "file:" + os::sha256_hex(old_key); }
 
-bool is_hashed_file_key(std::string_view key) {
-  return key.starts_with("file:") && os::is_sha256_hex(key.substr(5));
-}
+bool is_hashed_file_key(std::string_view key) { return key.starts_with("file:") && os::is_sha256_hex(key.substr(5)); }
 
 void normalize_media_map(MediaMap& media) {
   MediaMap out;

@@ -21,7 +21,7 @@ inline constexpr std::int64_t kCloudIntervalMs = 60'000;
 
 // The clocks the store reads; tests replace them.
 struct StoreClocks {
-  std::function<std::uint64_t()> now_ms;       // wall time, milliseconds since the Unix epoch
+  std::function<std::uint64_t()> now_ms;      // wall time, milliseconds since the Unix epoch
   std::function<MonotonicMs()> monotonic_ms;  // for the spacing of cloud reads and writes
 };
 StoreClocks system_clocks();
@@ -33,7 +33,7 @@ struct StateStore {
   MonotonicMs last_cloud_pull = 0;          // start of the last periodic cloud pull
   MonotonicMs last_cloud_write = 0;         // start of the last cloud pass
   AppData data;
-  bool cloud_dirty = true;                  // a local save the own cloud file does not hold yet
+  bool cloud_dirty = true;  // a local save the own cloud file does not hold yet
   StoreClocks clocks = system_clocks();
 };
 

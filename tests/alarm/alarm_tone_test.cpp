@@ -20,7 +20,9 @@ std::uint16_t u16_at(const std::string& b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
-std::int16_t sample(const std::string& wav, std::size_t i) { return static_cast<std::int16_t>(u16_at(wav, 44 + 2 * i)); }
+std::int16_t sample(const std::string& wav, std::size_t i) {
+  return static_cast<std::int16_t>(u16_at(wav, 44 + 2 * i));
+}
 
 // Counts sign changes over [from, to): a tone of f Hz crosses zero about 2 f times a second.
 int zero_crossings(const std::string& wav, std::size_t from, std::size_t to) {

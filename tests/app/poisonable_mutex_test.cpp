@@ -29,8 +29,7 @@ TEST(PoisonableMutex, AHolderThatFailsPoisonsItForEveryLaterTaker) {
       auto guard = m.lock();
       guard->value = 100;  // half-done change
       throw std::runtime_error("holder failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
   });
   failing.join();
 
@@ -47,8 +46,7 @@ TEST(PoisonableMutex, AnExceptionCaughtInsideTheHolderDoesNotPoison) {
     auto guard = m.lock();
     try {
       throw std::runtime_error("handled");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
   }
   EXPECT_TRUE(add_unless_poisoned(m, 1));
 }
@@ -64,16 +62,19 @@ TEST(PoisonableMutex, TakingTheLockDuringUnwindingOfAnOuterFailureDoesNotPoison)
   try {
     Cleanup c{&m};
     throw std::runtime_error("outer");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_TRUE(add_unless_poisoned(m, 1));
   EXPECT_EQ(m.lock()->value, 2);
 }
 
 TEST(PoisonableMutex, ExcludesConcurrentHolders) {
   PoisonableMutex<Counter> m;
-  std::thread a([&] { for (int i = 0; i < 20000; ++i) (void)add_unless_poisoned(m, 1); });
-  std::thread b([&] { for (int i = 0; i < 20000; ++i) (void)add_unless_poisoned(m, 1); });
+  std::thread a([&] {
+    for (int i = 0; i < 20000; ++i) (void)add_unless_poisoned(m, 1);
+  });
+  std::thread b([&] {
+    for (int i = 0; i < 20000; ++i) (void)add_unless_poisoned(m, 1);
+  });
   a.join();
   b.join();
   EXPECT_EQ(m.lock()->value, 40000);

@@ -42,8 +42,7 @@ class TrayCommands : public testing::Test {
     try {
       auto guard = state_->lock();
       throw std::runtime_error("holder failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
   }
 
   test_support::TempDir dir_;
@@ -172,7 +171,9 @@ TEST_F(TrayCommands, RemindersInTheSameMillisecondGetDifferentIdsAndTheEndSatura
 }
 
 TEST_F(TrayCommands, ReminderTitlesFollowTheEventTitleRule) {
-  struct Case { std::string given, stored; };
+  struct Case {
+    std::string given, stored;
+  };
   const Case cases[] = {
       {"  Dentist \t", "Dentist"},
       {"Call\n\nMum", "Call Mum"},

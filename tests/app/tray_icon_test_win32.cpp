@@ -12,8 +12,8 @@ namespace velmot::app {
 namespace {
 
 TEST(TrayIcon, BalloonsNeedTheIconAndTheIconComesAndGoes) {
-  os::UniqueHwnd window(CreateWindowExW(0, L"STATIC", L"tray test", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                        GetModuleHandleW(nullptr), nullptr));
+  os::UniqueHwnd window(
+      CreateWindowExW(0, L"STATIC", L"tray test", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
   ASSERT_TRUE(window);
   EXPECT_FALSE(show_tray_balloon("no icon yet"));
 

@@ -42,7 +42,11 @@ TEST(TrayMenu, EveryCommandIdFindsItsOwnEntryAndOthersFindNothing) {
 }
 
 TEST(TrayMenu, CommandValues) {
-  struct Case { std::uint16_t id; TrayAction action; std::uint32_t value, value2; };
+  struct Case {
+    std::uint16_t id;
+    TrayAction action;
+    std::uint32_t value, value2;
+  };
   const Case cases[] = {
       {1007, TrayAction::quick_reminder, 60, 0}, {1018, TrayAction::set_lead_minutes, 30, 0},
       {1019, TrayAction::set_tone_level, 25, 0}, {1027, TrayAction::set_snooze, 60, 120},

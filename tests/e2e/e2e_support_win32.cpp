@@ -80,9 +80,9 @@ std::string windows_path(const std::string& unix_path) {
 VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env) {
   output_path_ = directory + "\\velmot-output.txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  os::UniqueHandle output = os::own_file_handle(
-      CreateFileW(os::widen(output_path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  os::UniqueHandle output = os::own_file_handle(CreateFileW(os::widen(output_path_).c_str(), GENERIC_WRITE,
+                                                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                                                            FILE_ATTRIBUTE_NORMAL, nullptr));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -203,7 +203,8 @@ Pixels capture_screen(const RECT& area) {
   info.bmiHeader.biCompression = BI_RGB;
   p.rgb.resize(static_cast<std::size_t>(c.width) * c.height);
   HDC screen = GetDC(nullptr);
-  const int rows = GetDIBits(screen, static_cast<HBITMAP>(c.bitmap.get()), 0, c.height, p.rgb.data(), &info, DIB_RGB_COLORS);
+  const int rows =
+      GetDIBits(screen, static_cast<HBITMAP>(c.bitmap.get()), 0, c.height, p.rgb.data(), &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (rows != c.height) return Pixels{};
   p.width = c.width;
@@ -224,7 +225,8 @@ bool save_screenshot(const RECT& area, const std::string& png_path) {
         Gdiplus::Ok) {
       // The PNG encoder of GDI+.
       const CLSID png{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-      saved = Gdiplus::DllExports::GdipSaveImageToFile(image, os::widen(png_path).c_str(), &png, nullptr) == Gdiplus::Ok;
+      saved =
+          Gdiplus::DllExports::GdipSaveImageToFile(image, os::widen(png_path).c_str(), &png, nullptr) == Gdiplus::Ok;
       Gdiplus::DllExports::GdipDisposeImage(image);
     }
     Gdiplus::GdiplusShutdown(token);
@@ -241,7 +243,9 @@ std::vector<int> checked_menu_items(const Pixels& menu) {
     }
     return false;
   };
-  struct Row { int top, bottom; };
+  struct Row {
+    int top, bottom;
+  };
   std::vector<Row> items;
   for (int y = 0; y < menu.height; ++y) {
     if (!dark_in(y, kGutterEnd + 1, menu.width - 3)) continue;

@@ -29,7 +29,9 @@ class VelmotE2E : public testing::Test {
   std::string state_path() const { return os::path_join(data_folder(), "state.json"); }
 
   EnvChanges own_profile() const {
-    return {{"LOCALAPPDATA", local_app_data_}, {"OneDrive", std::nullopt}, {"OneDriveConsumer", std::nullopt},
+    return {{"LOCALAPPDATA", local_app_data_},
+            {"OneDrive", std::nullopt},
+            {"OneDriveConsumer", std::nullopt},
             {"OneDriveCommercial", std::nullopt}};
   }
 
@@ -149,7 +151,8 @@ TEST_F(VelmotE2E, MenuCommandsChangeTheStoredSettingsAndAddReminders) {
   }
   ASSERT_EQ(delay_by_title.size(), 3u);
   for (const auto& [title, minutes] : {std::pair<std::string, int>{"Local reminder in 15 minutes", 15},
-                                       {"Local reminder in 30 minutes", 30}, {"Local reminder in 60 minutes", 60}}) {
+                                       {"Local reminder in 30 minutes", 30},
+                                       {"Local reminder in 60 minutes", 60}}) {
     ASSERT_TRUE(delay_by_title.count(title)) << title;
     EXPECT_GE(delay_by_title[title], minutes * 60000u) << title;
     EXPECT_LE(delay_by_title[title], minutes * 60000u + (after - before)) << title;
@@ -250,7 +253,12 @@ TEST_F(VelmotE2E, PanelTogglesAndDialogsOpenCentredOnceEach) {
   EXPECT_TRUE(wait_until([&] { return IsWindowVisible(panel) != FALSE; }, 5s));
   EXPECT_EQ(velmot.find_window(L"QuorlinPanelWindow", 0ms), panel);
 
-  struct Dialog { WPARAM command; const wchar_t* class_name; const wchar_t* title; int width, height; };
+  struct Dialog {
+    WPARAM command;
+    const wchar_t* class_name;
+    const wchar_t* title;
+    int width, height;
+  };
   for (const Dialog& d : {Dialog{1008, L"QuorlinReminderDialog", L"Add a local reminder", 350, 190},
                           Dialog{1003, L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330}}) {
     PostMessageW(window, WM_COMMAND, d.command, 0);

@@ -110,8 +110,8 @@ TEST(ExtractCover, WritesOnceUnderTheHashNameAndReusesIt) {
   ASSERT_TRUE(info.ok());
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.jpg",
-                static_cast<unsigned long long>(cover_hash(f.audio, info->size,
-                                                           static_cast<std::uint64_t>(info->modified_unix_seconds), jpeg)));
+                static_cast<unsigned long long>(
+                    cover_hash(f.audio, info->size, static_cast<std::uint64_t>(info->modified_unix_seconds), jpeg)));
   EXPECT_EQ(*first, os::path_join(f.covers, name));
   EXPECT_EQ(os::read_file(*first).value(), jpeg);
 

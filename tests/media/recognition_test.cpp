@@ -55,12 +55,24 @@ struct AudioCase {
 
 TEST(IsAudioFile, ExtensionsOfPathsAndTitles) {
   const AudioCase cases[] = {
-      {"C:\\Books\\Dune\\01.MP3", true}, {"Book.m4b - PotPlayer", true}, {"x.alac", true},
-      {"x.aiff", true},                  {"x.opus", true},               {"x.wma", true},
-      {"x.mka", true},                   {"x.dsf", true},                {"x.dff", true},
-      {"\\\\srv\\share\\a.FLAC", true},  {"movie.mkv", false},           {".mp3", false},
-      {"mp3", false},                    {"a.mp3.txt", false},           {"..", false},
-      {"a.aif", false},                  {"a.flacc", false},             {"", false},
+      {"C:\\Books\\Dune\\01.MP3", true},
+      {"Book.m4b - PotPlayer", true},
+      {"x.alac", true},
+      {"x.aiff", true},
+      {"x.opus", true},
+      {"x.wma", true},
+      {"x.mka", true},
+      {"x.dsf", true},
+      {"x.dff", true},
+      {"\\\\srv\\share\\a.FLAC", true},
+      {"movie.mkv", false},
+      {".mp3", false},
+      {"mp3", false},
+      {"a.mp3.txt", false},
+      {"..", false},
+      {"a.aif", false},
+      {"a.flacc", false},
+      {"", false},
   };
   for (const AudioCase& c : cases) EXPECT_EQ(is_audio_file(c.text), c.want) << c.text;
 }
@@ -118,8 +130,7 @@ TEST(BookTitle, AlbumThenM4bTrackTitleThenPath) {
   EXPECT_EQ(book_title(m4b, tags(AudioFormat::mp4, {tag_with(TagType::mp4_ilst, {empty_album, track})})), "Dune");
   EXPECT_EQ(book_title(m4b, tags(AudioFormat::mp4, {tag_with(TagType::mp4_ilst, {binary_album, track})})),
             "Track Name");
-  EXPECT_EQ(book_title("C:\\Books\\Dune\\01.m4a",
-                       tags(AudioFormat::mp4, {tag_with(TagType::mp4_ilst, {track})})),
+  EXPECT_EQ(book_title("C:\\Books\\Dune\\01.m4a", tags(AudioFormat::mp4, {tag_with(TagType::mp4_ilst, {track})})),
             "Dune");
   // The primary tag type wins over a tag found earlier; otherwise the first tag serves.
   const std::vector<Tag> mpeg = {tag_with(TagType::ape, {{ItemKey::album_title, "From APE"}}),

@@ -51,9 +51,9 @@ Outcome read_bounded(std::string_view bytes, std::string_view extension) {
 }
 
 const char* const kFixtureFiles[] = {
-    "tags.mp3",  "id3v1.mp3",  "id3v22.mp3", "id3v23_unsync.mp3", "id3v24_unsync.mp3", "tags.m4a",
-    "tags.alac", "title_only.m4b", "tags.flac", "tags.ogg", "tags.opus", "tags.ape", "tags.mpc",
-    "tags.wv",   "tags.tta",   "tags.wma",   "tags.wav", "tags.aiff", "tags.dsf", "tags.dff"};
+    "tags.mp3",       "id3v1.mp3", "id3v22.mp3", "id3v23_unsync.mp3", "id3v24_unsync.mp3", "tags.m4a", "tags.alac",
+    "title_only.m4b", "tags.flac", "tags.ogg",   "tags.opus",         "tags.ape",          "tags.mpc", "tags.wv",
+    "tags.tta",       "tags.wma",  "tags.wav",   "tags.aiff",         "tags.dsf",          "tags.dff"};
 
 TEST(HostileFiles, EveryTruncationOfEveryFixture) {
   for (const char* file : kFixtureFiles) {
@@ -73,8 +73,12 @@ std::string be32(std::uint32_t v) {
 std::string le32(std::uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
 }
-std::string le64(std::uint64_t v) { return le32(static_cast<std::uint32_t>(v)) + le32(static_cast<std::uint32_t>(v >> 32)); }
-std::string be64(std::uint64_t v) { return be32(static_cast<std::uint32_t>(v >> 32)) + be32(static_cast<std::uint32_t>(v)); }
+std::string le64(std::uint64_t v) {
+  return le32(static_cast<std::uint32_t>(v)) + le32(static_cast<std::uint32_t>(v >> 32));
+}
+std::string be64(std::uint64_t v) {
+  return be32(static_cast<std::uint32_t>(v >> 32)) + be32(static_cast<std::uint32_t>(v));
+}
 std::string syncsafe(std::uint32_t n) {
   return {static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F), static_cast<char>((n >> 7) & 0x7F),
           static_cast<char>(n & 0x7F)};
@@ -98,52 +102,75 @@ struct HostileCase {
   const char* extension;
 };
 
-
 std::vector<HostileCase> make_hostile_cases() {
   const std::string flac_picture_claiming_4gb =
       be32(3) + be32(10) + "image/jpeg" + be32(0) + std::string(16, '\0') + be32(0xFFFFFFFF) + "\xFF\xD8\xFF";
   const std::string asf_picture_claiming_4gb = "\x03"s + le32(0xFFFFFFFF) + "\0\0\0\0"s + "\xFF\xD8\xFF"s;
   const std::string wm_picture_name = "W\0M\0/\0P\0i\0c\0t\0u\0r\0e\0\0\0"s;
   const std::string asf_ext = le32(0) + "\x01\x00"s + "\x18\x00"s + wm_picture_name + "\x01\x00"s +
-                              std::string{static_cast<char>(asf_picture_claiming_4gb.size()), 0} + asf_picture_claiming_4gb;
+                              std::string{static_cast<char>(asf_picture_claiming_4gb.size()), 0} +
+                              asf_picture_claiming_4gb;
   return {
       {"Id3v2Claims256MiB", "ID3\x04\x00\x00"s + syncsafe(0x0FFFFFFF) + std::string(20, '\0'), "mp3"},
-      {"Id3v2FrameClaims4GiB", "ID3\x03\x00\x00"s + syncsafe(40) + "TALB" + be32(0xFFFFFFF0) + "\0\0"s + std::string(30, 'a'), "mp3"},
-      {"Id3v2ExtendedHeaderPastTheEnd", "ID3\x03\x00\x40"s + syncsafe(12) + be32(0x7FFFFFFF) + std::string(8, '\0'), "mp3"},
-      {"ApeFooterClaims4GiB", std::string(40, '\0') + "APETAGEX" + le32(2000) + le32(0xFFFFFFFF) + le32(0xFFFFFFFF) +
-                                  le32(0x80000000) + std::string(8, '\0'), "ape"},
-      {"ApeItemClaims4GiB", std::string(8, '\0') + le32(0xFFFFFFF0) + le32(0) + "Album\0x"s + "APETAGEX" + le32(2000) +
-                                le32(32 + 15) + le32(1) + le32(0) + std::string(8, '\0'), "wv"},
+      {"Id3v2FrameClaims4GiB",
+       "ID3\x03\x00\x00"s + syncsafe(40) + "TALB" + be32(0xFFFFFFF0) + "\0\0"s + std::string(30, 'a'), "mp3"},
+      {"Id3v2ExtendedHeaderPastTheEnd", "ID3\x03\x00\x40"s + syncsafe(12) + be32(0x7FFFFFFF) + std::string(8, '\0'),
+       "mp3"},
+      {"ApeFooterClaims4GiB",
+       std::string(40, '\0') + "APETAGEX" + le32(2000) + le32(0xFFFFFFFF) + le32(0xFFFFFFFF) + le32(0x80000000) +
+           std::string(8, '\0'),
+       "ape"},
+      {"ApeItemClaims4GiB",
+       std::string(8, '\0') + le32(0xFFFFFFF0) + le32(0) + "Album\0x"s + "APETAGEX" + le32(2000) + le32(32 + 15) +
+           le32(1) + le32(0) + std::string(8, '\0'),
+       "wv"},
       {"Mp4MoovLargeSize", kFtyp + be32(1) + "moov" + be64(1ull << 62) + std::string(32, '\0'), "m4a"},
       {"Mp4IlstClaims2GiB",
-       kFtyp + atom("moov", atom("udta", atom("meta", "\0\0\0\0"s + be32(0x7FFFFFFF) + "ilst" + std::string(16, '\0')))), "m4b"},
+       kFtyp +
+           atom("moov", atom("udta", atom("meta", "\0\0\0\0"s + be32(0x7FFFFFFF) + "ilst" + std::string(16, '\0')))),
+       "m4b"},
       {"Mp4ItemClaims2GiB",
-       kFtyp + atom("moov", atom("udta", atom("meta", "\0\0\0\0"s + atom("ilst", be32(0x7FFFFFFF) + "covr" + std::string(8, '\0'))))),
+       kFtyp + atom("moov", atom("udta", atom("meta", "\0\0\0\0"s + atom("ilst", be32(0x7FFFFFFF) + "covr" +
+                                                                                     std::string(8, '\0'))))),
        "m4a"},
       {"Mp4AtomsNestedDeep",
-       kFtyp + [] { std::string a = atom("ilst", ""); for (int i = 0; i < 20000; ++i) a = atom(i % 2 ? "moov" : "udta", a); return a; }(),
+       kFtyp +
+           [] {
+             std::string a = atom("ilst", "");
+             for (int i = 0; i < 20000; ++i) a = atom(i % 2 ? "moov" : "udta", a);
+             return a;
+           }(),
        "m4a"},
       {"Mp4ManyTinyAtoms", kFtyp + repeat(atom("free", ""), 100000), "m4a"},
       {"FlacBlockClaims16MiB", "fLaC\x04\xFF\xFF\xFF"s + std::string(16, 'x'), "flac"},
       {"FlacManyEmptyBlocks", "fLaC"s + repeat("\x01\x00\x00\x00"s, 100000), "flac"},
-      {"FlacPictureClaims4GiB", "fLaC\x86"s + std::string{0, 0, static_cast<char>(flac_picture_claiming_4gb.size())} +
-                                    flac_picture_claiming_4gb, "flac"},
-      {"XiphCommentCountClaims4G",
-       "fLaC\x84\x00\x00\x10"s + le32(0) + le32(0xFFFFFFFF) + le32(0xFFFFFFF0) + "ab", "flac"},
-      {"OggPagesWithoutEnd", repeat("OggS\0\x02"s + std::string(8, '\0') + le32(7) + std::string(8, '\0') + "\x01\xFF"s +
-                                        std::string(255, 'x'), 3000), "ogg"},
-      {"OggSegmentTableLongerThanTheFile", "OggS\0\x02"s + std::string(20, '\0') + "\xFF"s + std::string(30, 'x'), "mp3"},
-      {"OggEmptyPages", repeat("OggS\0\x02"s + std::string(8, '\0') + le32(7) + std::string(8, '\0') + "\x00"s, 50000), "opus"},
+      {"FlacPictureClaims4GiB",
+       "fLaC\x86"s + std::string{0, 0, static_cast<char>(flac_picture_claiming_4gb.size())} + flac_picture_claiming_4gb,
+       "flac"},
+      {"XiphCommentCountClaims4G", "fLaC\x84\x00\x00\x10"s + le32(0) + le32(0xFFFFFFFF) + le32(0xFFFFFFF0) + "ab",
+       "flac"},
+      {"OggPagesWithoutEnd",
+       repeat(
+           "OggS\0\x02"s + std::string(8, '\0') + le32(7) + std::string(8, '\0') + "\x01\xFF"s + std::string(255, 'x'),
+           3000),
+       "ogg"},
+      {"OggSegmentTableLongerThanTheFile", "OggS\0\x02"s + std::string(20, '\0') + "\xFF"s + std::string(30, 'x'),
+       "mp3"},
+      {"OggEmptyPages", repeat("OggS\0\x02"s + std::string(8, '\0') + le32(7) + std::string(8, '\0') + "\x00"s, 50000),
+       "opus"},
       {"AsfHeaderClaimsHuge", kAsfHeaderGuid + le64(1ull << 62) + le32(1) + "\x01\x02"s + std::string(16, '\0'), "wma"},
       {"AsfPictureClaims4GiB",
        kAsfHeaderGuid + le64(30 + 24 + asf_ext.size()) + le32(1) + "\x01\x02"s + kAsfExtendedContentGuid +
-           le64(24 + asf_ext.size()) + asf_ext, "wma"},
-      {"RiffChunkClaims4GiB", "RIFF"s + le32(0xFFFFFFFF) + "WAVE" + "LIST" + le32(0xFFFFFFF0) + "INFO" + "INAM" +
-                                  le32(0xFFFFFF00) + "x", "wav"},
-      {"AiffId3ChunkClaimsMore", "FORM"s + be32(100) + "AIFF" + "ID3 " + be32(0x7FFFFFFF) + "ID3\x04\x00\x00"s + syncsafe(100),
-       "aiff"},
+           le64(24 + asf_ext.size()) + asf_ext,
+       "wma"},
+      {"RiffChunkClaims4GiB",
+       "RIFF"s + le32(0xFFFFFFFF) + "WAVE" + "LIST" + le32(0xFFFFFFF0) + "INFO" + "INAM" + le32(0xFFFFFF00) + "x",
+       "wav"},
+      {"AiffId3ChunkClaimsMore",
+       "FORM"s + be32(100) + "AIFF" + "ID3 " + be32(0x7FFFFFFF) + "ID3\x04\x00\x00"s + syncsafe(100), "aiff"},
       {"DsfPointerPastTheEnd", "DSD "s + le64(28) + le64(100) + le64(1ull << 63) + std::string(8, '\0'), "dsf"},
-      {"DffChunkClaimsHuge", "FRM8"s + be64(1ull << 62) + "DSD " + "ID3 " + be64(1ull << 62) + "ID3\x04\x00\x00"s, "dff"},
+      {"DffChunkClaimsHuge", "FRM8"s + be64(1ull << 62) + "DSD " + "ID3 " + be64(1ull << 62) + "ID3\x04\x00\x00"s,
+       "dff"},
   };
 }
 

@@ -119,55 +119,130 @@ struct OracleCase {
 };
 
 const OracleCase kCases[] = {
-    {"tags.mp3", TagType::id3v2, [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
-    {"tags.mp3", TagType::ape, [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_ape(f.APETag()); }},
+    {"tags.mp3", TagType::id3v2,
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     }},
+    {"tags.mp3", TagType::ape,
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_ape(f.APETag());
+     }},
     {"tags.mp3", TagType::id3v1,
-     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return finish(of_taglib_tag(f.ID3v1Tag())); }},
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return finish(of_taglib_tag(f.ID3v1Tag()));
+     }},
     {"id3v1.mp3", TagType::id3v1,
-     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return finish(of_taglib_tag(f.ID3v1Tag())); }},
-    {"id3v22.mp3", TagType::id3v2, [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return finish(of_taglib_tag(f.ID3v1Tag()));
+     }},
+    {"id3v22.mp3", TagType::id3v2,
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     }},
     // In version 2.3 the extended header's size excludes its own four bytes; TagLib 1.13 skips
     // the size as if it included them, lands four bytes early and takes the zeros for padding.
     // The same frames without the extended header show that the rest agrees.
     {"id3v23_unsync.mp3", TagType::id3v2,
-     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }, true},
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     },
+     true},
     // TagLib inflates compressed frames with zlib; our reader depends on nothing beyond the
     // standard library and skips them, so the album falls back to the path rule.
     {"id3v23_compressed.mp3", TagType::id3v2,
-     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }, false, "Compressed", ""},
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     },
+     false, "Compressed", ""},
     {"id3v23_unsync_plain.mp3", TagType::id3v2,
-     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     }},
     {"id3v24_unsync.mp3", TagType::id3v2,
-     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
-    {"bmp_cover.mp3", TagType::id3v2, [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     }},
+    {"bmp_cover.mp3", TagType::id3v2,
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     }},
     // A tag may hold several album values. TagLib's album() joins them with blanks; the book
     // title takes the first album item, so ours is the first value alone.
     {"multi_value.mp3", TagType::id3v2,
-     [](const std::string& p) { TagLib::MPEG::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }, false,
-     "Dune \u2013 \u00C9dition Second Album", "Dune \u2013 \u00C9dition"},
+     [](const std::string& p) {
+       TagLib::MPEG::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     },
+     false, "Dune \u2013 \u00C9dition Second Album", "Dune \u2013 \u00C9dition"},
     {"multi_value.ogg", TagType::vorbis_comments,
-     [](const std::string& p) { TagLib::Ogg::Vorbis::File f(p.c_str()); return of_xiph(f.tag(), f.tag()->pictureList()); },
+     [](const std::string& p) {
+       TagLib::Ogg::Vorbis::File f(p.c_str());
+       return of_xiph(f.tag(), f.tag()->pictureList());
+     },
      false, "Dune \u2013 \u00C9dition Second Album", "Dune \u2013 \u00C9dition"},
     {"tags.tta", TagType::id3v2,
-     [](const std::string& p) { TagLib::TrueAudio::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
+     [](const std::string& p) {
+       TagLib::TrueAudio::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     }},
     {"tags.aiff", TagType::id3v2,
-     [](const std::string& p) { TagLib::RIFF::AIFF::File f(p.c_str()); return of_id3v2(f.tag()); }},
+     [](const std::string& p) {
+       TagLib::RIFF::AIFF::File f(p.c_str());
+       return of_id3v2(f.tag());
+     }},
     {"tags.wav", TagType::id3v2,
-     [](const std::string& p) { TagLib::RIFF::WAV::File f(p.c_str()); return of_id3v2(f.ID3v2Tag()); }},
+     [](const std::string& p) {
+       TagLib::RIFF::WAV::File f(p.c_str());
+       return of_id3v2(f.ID3v2Tag());
+     }},
     // TagLib reads INFO texts as Latin-1; ours are UTF-8 unless invalid. The fixture is ASCII.
     {"tags.wav", TagType::riff_info,
-     [](const std::string& p) { TagLib::RIFF::WAV::File f(p.c_str()); return finish(of_taglib_tag(f.InfoTag())); }},
+     [](const std::string& p) {
+       TagLib::RIFF::WAV::File f(p.c_str());
+       return finish(of_taglib_tag(f.InfoTag()));
+     }},
     {"tags.dsf", TagType::id3v2, of_embedded_id3v2},
     {"tags.dff", TagType::id3v2, of_embedded_id3v2},
     {"tags.flac", TagType::vorbis_comments,
-     [](const std::string& p) { TagLib::FLAC::File f(p.c_str()); return of_xiph(f.xiphComment(), f.pictureList()); }},
+     [](const std::string& p) {
+       TagLib::FLAC::File f(p.c_str());
+       return of_xiph(f.xiphComment(), f.pictureList());
+     }},
     {"tags.ogg", TagType::vorbis_comments,
-     [](const std::string& p) { TagLib::Ogg::Vorbis::File f(p.c_str()); return of_xiph(f.tag(), f.tag()->pictureList()); }},
+     [](const std::string& p) {
+       TagLib::Ogg::Vorbis::File f(p.c_str());
+       return of_xiph(f.tag(), f.tag()->pictureList());
+     }},
     {"tags.opus", TagType::vorbis_comments,
-     [](const std::string& p) { TagLib::Ogg::Opus::File f(p.c_str()); return of_xiph(f.tag(), f.tag()->pictureList()); }},
-    {"tags.ape", TagType::ape, [](const std::string& p) { TagLib::APE::File f(p.c_str()); return of_ape(f.APETag()); }},
-    {"tags.mpc", TagType::ape, [](const std::string& p) { TagLib::MPC::File f(p.c_str()); return of_ape(f.APETag()); }},
-    {"tags.wv", TagType::ape, [](const std::string& p) { TagLib::WavPack::File f(p.c_str()); return of_ape(f.APETag()); }},
+     [](const std::string& p) {
+       TagLib::Ogg::Opus::File f(p.c_str());
+       return of_xiph(f.tag(), f.tag()->pictureList());
+     }},
+    {"tags.ape", TagType::ape,
+     [](const std::string& p) {
+       TagLib::APE::File f(p.c_str());
+       return of_ape(f.APETag());
+     }},
+    {"tags.mpc", TagType::ape,
+     [](const std::string& p) {
+       TagLib::MPC::File f(p.c_str());
+       return of_ape(f.APETag());
+     }},
+    {"tags.wv", TagType::ape,
+     [](const std::string& p) {
+       TagLib::WavPack::File f(p.c_str());
+       return of_ape(f.APETag());
+     }},
     {"tags.wma", TagType::asf,
      [](const std::string& p) {
        TagLib::ASF::File f(p.c_str());
@@ -182,21 +257,24 @@ const OracleCase kCases[] = {
      [](const std::string& p) {
        TagLib::MP4::File f(p.c_str());
        View v = of_taglib_tag(f.tag());
-       for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList()) v.pictures.emplace_back(-1, bytes(c.data()));
+       for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList())
+         v.pictures.emplace_back(-1, bytes(c.data()));
        return finish(v);
      }},
     {"tags.alac", TagType::mp4_ilst,
      [](const std::string& p) {
        TagLib::MP4::File f(p.c_str());
        View v = of_taglib_tag(f.tag());
-       for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList()) v.pictures.emplace_back(-1, bytes(c.data()));
+       for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList())
+         v.pictures.emplace_back(-1, bytes(c.data()));
        return finish(v);
      }},
     {"title_only.m4b", TagType::mp4_ilst,
      [](const std::string& p) {
        TagLib::MP4::File f(p.c_str());
        View v = of_taglib_tag(f.tag());
-       for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList()) v.pictures.emplace_back(-1, bytes(c.data()));
+       for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList())
+         v.pictures.emplace_back(-1, bytes(c.data()));
        return finish(v);
      }},
 };
@@ -235,7 +313,9 @@ TEST_P(TagLibAgrees, AlbumTitleAndPictures) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, TagLibAgrees, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<OracleCase>& i) {
                            std::string name = std::string(i.param.file) + "_" + std::to_string(i.index);
-                           std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
                            return name;
                          });
 

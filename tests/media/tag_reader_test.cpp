@@ -74,11 +74,22 @@ TEST_P(ReadsFixture, ChosenTagItemsAndPictures) {
     SCOPED_TRACE(i);
     const Picture& p = tag->pictures[i];
     switch (c.pictures[i]) {
-      case Pic::front_jpeg: EXPECT_EQ(p.type, kPictureFrontCover); EXPECT_EQ(p.data, jpeg); break;
-      case Pic::back_png: EXPECT_EQ(p.type, c.chosen == TagType::mp4_ilst ? kPictureFrontCover : kPictureBackCover);
-                          EXPECT_EQ(p.data, png); break;
-      case Pic::front_bmp: EXPECT_EQ(p.type, kPictureFrontCover); EXPECT_EQ(p.data, bmp); break;
-      case Pic::other_jpeg: EXPECT_EQ(p.type, kPictureOther); EXPECT_EQ(p.data, jpeg); break;
+      case Pic::front_jpeg:
+        EXPECT_EQ(p.type, kPictureFrontCover);
+        EXPECT_EQ(p.data, jpeg);
+        break;
+      case Pic::back_png:
+        EXPECT_EQ(p.type, c.chosen == TagType::mp4_ilst ? kPictureFrontCover : kPictureBackCover);
+        EXPECT_EQ(p.data, png);
+        break;
+      case Pic::front_bmp:
+        EXPECT_EQ(p.type, kPictureFrontCover);
+        EXPECT_EQ(p.data, bmp);
+        break;
+      case Pic::other_jpeg:
+        EXPECT_EQ(p.type, kPictureOther);
+        EXPECT_EQ(p.data, jpeg);
+        break;
     }
   }
 }

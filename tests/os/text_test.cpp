@@ -54,7 +54,9 @@ TEST(StepValidUtf8, StepsLikeDecodingAndTellsAWrittenReplacementFromABrokenSeque
 
 TEST(Utf16ToUtf8, PairsJoinAndLoneSurrogatesBecomeReplacement) {
   EXPECT_EQ(utf16_to_utf8(u"\xD834\xDD1E"), "\xF0\x9D\x84\x9E");
-  EXPECT_EQ(utf16_to_utf8(std::u16string(u"a\xD800") + u"b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf16_to_utf8(std::u16string(u"a\xD800") + u"b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(utf16_to_utf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
   // A high surrogate followed by another high surrogate, then the low one: only the last two pair.
   EXPECT_EQ(utf16_to_utf8(u"\xD800\xD834\xDD1E"), "\xEF\xBF\xBD\xF0\x9D\x84\x9E");
@@ -69,7 +71,10 @@ TEST(TrimWhiteSpace, RemovesEveryUnicodeWhiteSpaceAtBothEnds) {
   EXPECT_EQ(trim_white_space(all_white + "a b" + all_white), "a b");
   EXPECT_EQ(trim_white_space(all_white), "");
   // U+200B ZERO WIDTH SPACE and U+FEFF are not White_Space.
-  EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x\xEF\xBB\xBF"), "\xE2\x80\x8B" "x\xEF\xBB\xBF");
+  EXPECT_EQ(trim_white_space("\xE2\x80\x8B"
+                             "x\xEF\xBB\xBF"),
+            "\xE2\x80\x8B"
+            "x\xEF\xBB\xBF");
   // An invalid trailing byte is not white space and stays.
   EXPECT_EQ(trim_white_space(" x\xE2\x80"), "x\xE2\x80");
 }

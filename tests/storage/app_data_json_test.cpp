@@ -83,13 +83,12 @@ TEST(EncodeCalendarEvents, ArrayOfEventsInTheDocumentForm) {
   second.provider_event_id.reset();
   Result<std::string> got = encode_calendar_events({full_record().calendar_events.at("outlook:abc"), second});
   ASSERT_TRUE(got.ok());
-  EXPECT_EQ(*got,
-            R"([{"id":"outlook:abc","title":"Stand-up","start_ms":10,"end_ms":20,"all_day":true,"alarm_at_ms":5,)"
-            R"("source":"google","provider_event_id":"uid-1","updated_at_ms":7,"alarm_acknowledged":true,)"
-            R"("snooze_until_ms":null},)"
-            R"({"id":"b","title":"Stand-up","start_ms":10,"end_ms":20,"all_day":true,"alarm_at_ms":null,)"
-            R"("source":"google","provider_event_id":null,"updated_at_ms":7,"alarm_acknowledged":true,)"
-            R"("snooze_until_ms":null}])");
+  EXPECT_EQ(*got, R"([{"id":"outlook:abc","title":"Stand-up","start_ms":10,"end_ms":20,"all_day":true,"alarm_at_ms":5,)"
+                  R"("source":"google","provider_event_id":"uid-1","updated_at_ms":7,"alarm_acknowledged":true,)"
+                  R"("snooze_until_ms":null},)"
+                  R"({"id":"b","title":"Stand-up","start_ms":10,"end_ms":20,"all_day":true,"alarm_at_ms":null,)"
+                  R"("source":"google","provider_event_id":null,"updated_at_ms":7,"alarm_acknowledged":true,)"
+                  R"("snooze_until_ms":null}])");
   EXPECT_EQ(*encode_calendar_events({}), "[]");
   second.title = "bad\xC3";
   EXPECT_FALSE(encode_calendar_events({second}).ok());
@@ -106,10 +105,10 @@ TEST(DecodeAppData, SmallestDocumentTakesEveryDefault) {
 }
 
 TEST(DecodeAppData, MissingOptionalFieldsTakeTheirDefaults) {
-  const AppData d = decode(
-      R"({"schema_version":5,"updated_at_ms":9,"media":{"k":{"key":"k","title":"t","position_ms":1,)"
-      R"("duration_ms":2,"updated_at_ms":3}},"calendar_events":{"e":{"id":"e","title":"x",)"
-      R"("start_ms":1,"end_ms":2,"source":"local"}}})");
+  const AppData d =
+      decode(R"({"schema_version":5,"updated_at_ms":9,"media":{"k":{"key":"k","title":"t","position_ms":1,)"
+             R"("duration_ms":2,"updated_at_ms":3}},"calendar_events":{"e":{"id":"e","title":"x",)"
+             R"("start_ms":1,"end_ms":2,"source":"local"}}})");
   const MediaProgress& m = d.media.at("k");
   EXPECT_FALSE(m.episode || m.file_path || m.cover_path || m.book_group || m.poster_path);
   const CalendarEvent& e = d.calendar_events.at("e");
@@ -137,12 +136,14 @@ TEST(DecodeAppData, TakesAnyOrderUnknownFieldsNullsEscapesAndSurroundingSpace) {
 struct BadCase {
   const char* name;
   std::string document;
-  std::string problem;  // the error text without its offset
-  std::string at;       // the offset is where this text first stands in the document ("" = its end)
+  std::string problem;    // the error text without its offset
+  std::string at;         // the offset is where this text first stands in the document ("" = its end)
   std::size_t shift = 0;  // ... plus this many bytes
 };
 
-std::string doc(std::string_view inner) { return R"({"schema_version":6,"updated_at_ms":0,)" + std::string(inner) + "}"; }
+std::string doc(std::string_view inner) {
+  return R"({"schema_version":6,"updated_at_ms":0,)" + std::string(inner) + "}";
+}
 const std::string kItem = R"("k":{"key":"k","title":"t","position_ms":1,"duration_ms":2,"updated_at_ms":3)";
 const std::string kSmallest = doc(R"("media":{})");
 
@@ -159,22 +160,25 @@ const BadCase kBadCases[] = {
     {"CapitalSource",
      doc(R"("media":{},"calendar_events":{"e":{"id":"e","title":"t","start_ms":1,"end_ms":2,"source":"Outlook"}})"),
      "source: unknown calendar source", "\"Outlook"},
-    {"VolumeTooLarge", doc(R"("media":{},"alarm_volume_percent":300)"), "alarm_volume_percent: number too large", "300"},
-    {"SeasonTooLarge",
-     doc(R"("media":{)" + kItem + R"(,"episode":{"series_title":"s","season":65536,"episode":1}}})"),
+    {"VolumeTooLarge", doc(R"("media":{},"alarm_volume_percent":300)"), "alarm_volume_percent: number too large",
+     "300"},
+    {"SeasonTooLarge", doc(R"("media":{)" + kItem + R"(,"episode":{"series_title":"s","season":65536,"episode":1}}})"),
      "season: number too large", "65536"},
-    {"U32Overflow", doc(R"("media":{},"alarm_lead_minutes":4294967296)"), "alarm_lead_minutes: number too large", "4294967296"},
+    {"U32Overflow", doc(R"("media":{},"alarm_lead_minutes":4294967296)"), "alarm_lead_minutes: number too large",
+     "4294967296"},
     {"U64Overflow", doc(R"("media":{},"settings_updated_at_ms":18446744073709551616)"),
      "settings_updated_at_ms: number too large", "1844"},
     {"Negative", doc(R"("media":{},"alarm_lead_minutes":-5)"), "alarm_lead_minutes: negative number", "-5"},
     {"NegativeZero", doc(R"("media":{},"alarm_lead_minutes":-0)"), "alarm_lead_minutes: negative number", "-0"},
-    {"Fractional", doc(R"("media":{},"alarm_lead_minutes":5.0)"), "alarm_lead_minutes: number is not an integer", "5.0"},
+    {"Fractional", doc(R"("media":{},"alarm_lead_minutes":5.0)"), "alarm_lead_minutes: number is not an integer",
+     "5.0"},
     {"Exponent", doc(R"("media":{},"alarm_lead_minutes":5e0)"), "alarm_lead_minutes: number is not an integer", "5e0"},
     {"LeadingZero", doc(R"("media":{},"alarm_lead_minutes":05)"), "expected ',' or '}'", "5}"},
     {"MissingPosition", doc(R"("media":{"k":{"key":"k","title":"t","duration_ms":2,"updated_at_ms":3}})"),
      "media: missing field position_ms in media item", "{\"key"},
     {"NullTitle", doc(R"("media":{"k":{"key":"k","title":null}})"), "title: expected a string", "null"},
-    {"NullAllDay", doc(R"("media":{},"calendar_events":{"e":{"all_day":null}})"), "all_day: expected true or false", "null"},
+    {"NullAllDay", doc(R"("media":{},"calendar_events":{"e":{"all_day":null}})"), "all_day: expected true or false",
+     "null"},
     {"StringNumber", doc(R"("media":{},"updated_at_ms":"1")"), "updated_at_ms: expected an unsigned integer", "\"1\""},
     {"UnterminatedString", doc(R"("media":{"k)"), "media: unterminated string", "\"k"},
     {"RawControlCharacter", doc("\"media\":{\"a\x01\":1}"), "media: control character in a string", "\x01"},

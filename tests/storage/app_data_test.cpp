@@ -32,8 +32,7 @@ const TouchCase kTouchCases[] = {
     {"ClockAhead", 1000, 5000, 5000},
     {"ClockBehindStillRaisesByOne", 9000, 5000, 9001},
     {"ClockEqualRaisesByOne", 5000, 5000, 5001},
-    {"Saturates", std::numeric_limits<std::uint64_t>::max(), 5,
-     std::numeric_limits<std::uint64_t>::max()},
+    {"Saturates", std::numeric_limits<std::uint64_t>::max(), 5, std::numeric_limits<std::uint64_t>::max()},
 };
 class TouchSettings : public testing::TestWithParam<TouchCase> {};
 TEST_P(TouchSettings, RaisesSettingsTimeAndStampsNow) {

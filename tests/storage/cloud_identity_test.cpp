@@ -30,16 +30,23 @@ struct DeviceCase {
 };
 const DeviceCase kDevices[] = {
     {"BothUnset", {}, "9cf01677d3bf1bef1f3719a13819be9dc1be9947a28cda1707607ef012729a5a"},
-    {"BothNotUnicode", {{"COMPUTERNAME", kNotUnicode}, {"USERNAME", kNotUnicode}},
+    {"BothNotUnicode",
+     {{"COMPUTERNAME", kNotUnicode}, {"USERNAME", kNotUnicode}},
      "9cf01677d3bf1bef1f3719a13819be9dc1be9947a28cda1707607ef012729a5a"},
-    {"BothSet", {{"COMPUTERNAME", set("LAPTOP")}, {"USERNAME", set("ann")}},
+    {"BothSet",
+     {{"COMPUTERNAME", set("LAPTOP")}, {"USERNAME", set("ann")}},
      "ca54d00ad361bf691f7b975a3ef6dc573c22e2b51fbd1769d221446cb4b6b582"},
     {"ComputerUnset", {{"USERNAME", set("ann")}}, "dc2c2ee9ba4c611f35d467679f22074592b721b7dc9bbf97cabc866d70f1a940"},
-    {"UserNotUnicode", {{"COMPUTERNAME", set("LAPTOP")}, {"USERNAME", kNotUnicode}},
+    {"UserNotUnicode",
+     {{"COMPUTERNAME", set("LAPTOP")}, {"USERNAME", kNotUnicode}},
      "ed5488eada9dc84da745c965182c30a8e63e041da479b63e409423ebc3a61905"},
-    {"SetButEmptyIsUsed", {{"COMPUTERNAME", set("")}, {"USERNAME", set("")}},
+    {"SetButEmptyIsUsed",
+     {{"COMPUTERNAME", set("")}, {"USERNAME", set("")}},
      "6e340b9cffb37a989ca544e6bb780a2c78901d3fb33738768511a30617afa01d"},
-    {"Utf8Name", {{"COMPUTERNAME", set("K\xC3\xBC" "che")}, {"USERNAME", set("ann")}},
+    {"Utf8Name",
+     {{"COMPUTERNAME", set("K\xC3\xBC"
+                           "che")},
+      {"USERNAME", set("ann")}},
      "a56bdb1d03d61eb27ae2237b70d561e8ebede1891f781bb85deafddc1270dbd0"},
 };
 class DeviceId : public testing::TestWithParam<DeviceCase> {};
@@ -96,8 +103,8 @@ TEST(ResolveCloudFolder, TakesTheFirstVariableNamingAnExistingDirectory) {
                                          {"OneDriveConsumer", set(a_file)},
                                          {"OneDriveCommercial", set(commercial)}})),
             os::path_join(commercial, "Quorlin"));
-  EXPECT_EQ(resolve_cloud_folder(reader({{"OneDrive", set("")}, {"OneDriveConsumer", kNotUnicode},
-                                         {"OneDriveCommercial", set(consumer)}})),
+  EXPECT_EQ(resolve_cloud_folder(reader(
+                {{"OneDrive", set("")}, {"OneDriveConsumer", kNotUnicode}, {"OneDriveCommercial", set(consumer)}})),
             os::path_join(consumer, "Quorlin"));
   EXPECT_EQ(resolve_cloud_folder(reader({{"OneDrive", set(tmp.file("missing"))}})), std::nullopt);
 }

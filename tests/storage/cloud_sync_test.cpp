@@ -223,7 +223,7 @@ TEST_F(CloudSyncTest, ProgressEventsTombstonesAndSettingsTravelBothWays) {
   const MediaProgress& progress = a.store.data.media.at(want_episode.key);
   EXPECT_EQ(progress.position_ms, 2000u);
   EXPECT_EQ(progress.file_path, episode_item(5, 0, 0).file_path);  // A's own paths stay
-  EXPECT_EQ(a.store.data.media.count(clip_item(10).key), 1u);     // never shared, never removed
+  EXPECT_EQ(a.store.data.media.count(clip_item(10).key), 1u);      // never shared, never removed
   EXPECT_EQ(a.store.data.calendar_events.count("e2"), 0u);
   EXPECT_EQ(a.store.data.calendar_event_tombstones, b.store.data.calendar_event_tombstones);
   EXPECT_EQ(a.store.data.alarm_lead_minutes, 30u);
@@ -287,7 +287,7 @@ TEST_F(CloudSyncTest, FilesWithoutADeviceNameAreMergedAndRewrittenInSharedForm) 
   write(laptop, *encode_app_data(laptop_doc));
   AppData shared_doc = foreign_document(8);
   shared_doc.media.begin()->second.position_ms = 99;  // newer than the laptop's copy
-  shared_doc.alarm_snooze_short_minutes = 90;           // clamped when merged, kept in its file
+  shared_doc.alarm_snooze_short_minutes = 90;         // clamped when merged, kept in its file
   shared_doc.settings_updated_at_ms = 8;
   write(shared, *encode_app_data(shared_doc));
 

@@ -77,7 +77,8 @@ struct UnreadableCase {
 const UnreadableCase kUnreadable[] = {
     {"ZeroBytes", "", "empty document at byte 0"},
     {"EmptyObject", "{}", "missing field schema_version in document at byte 0"},
-    {"SchemaMinusOne", R"({"schema_version":-1,"updated_at_ms":0,"media":{}})", "schema_version: negative number at byte 18"},
+    {"SchemaMinusOne", R"({"schema_version":-1,"updated_at_ms":0,"media":{}})",
+     "schema_version: negative number at byte 18"},
     {"SchemaString", R"({"schema_version":"7","updated_at_ms":0,"media":{}})",
      "schema_version: expected an unsigned integer at byte 18"},
     {"SchemaFraction", R"({"schema_version":7.0,"updated_at_ms":0,"media":{}})",

@@ -36,8 +36,8 @@ class TempDir {
       }
     }
     if (base.empty()) base = os::kPathSeparator == '/' ? "/tmp" : ".";
-    path_ = os::path_join(base, "velmot-test-" + std::to_string(os::process_id()) + "-" +
-                                    std::to_string(os::now_ms()) + "-" + std::to_string(counter++));
+    path_ = os::path_join(base, "velmot-test-" + std::to_string(os::process_id()) + "-" + std::to_string(os::now_ms()) +
+                                    "-" + std::to_string(counter++));
     (void)os::create_directories(path_);
   }
   TempDir(const TempDir&) = delete;

@@ -35,8 +35,8 @@ bool read_input(const std::string& name, std::string& bytes, std::string& error)
 
 }  // namespace velmot::inspect
 
-#define VELMOT_INSPECT_COMMAND(id, usage, summary)                                     \
-  static int velmot_inspect_##id(const ::velmot::inspect::Args& args);                 \
-  static const ::velmot::inspect::Registration velmot_inspect_registration_##id(       \
-      ::velmot::inspect::Command{#id, usage, summary, &velmot_inspect_##id});          \
+#define VELMOT_INSPECT_COMMAND(id, usage, summary)                               \
+  static int velmot_inspect_##id(const ::velmot::inspect::Args& args);           \
+  static const ::velmot::inspect::Registration velmot_inspect_registration_##id( \
+      ::velmot::inspect::Command{#id, usage, summary, &velmot_inspect_##id});    \
   static int velmot_inspect_##id([[maybe_unused]] const ::velmot::inspect::Args& args)

@@ -41,9 +41,12 @@ VELMOT_INSPECT_COMMAND(ics, "ics FILE --source outlook|google --now MS [--zone I
     const bool has_value = i + 1 < args.size();
     if (a == "--source" && has_value) {
       const std::string& v = args[++i];
-      if (v == "outlook") source = CalendarSource::outlook;
-      else if (v == "google") source = CalendarSource::google;
-      else valid = false;
+      if (v == "outlook")
+        source = CalendarSource::outlook;
+      else if (v == "google")
+        source = CalendarSource::google;
+      else
+        valid = false;
     } else if (a == "--now" && has_value) {
       std::uint64_t v = 0;
       valid = parse_u64(args[++i], v);

@@ -8,7 +8,8 @@ VELMOT_INSPECT_COMMAND(url, "url TEXT", "check a calendar feed link and write it
     velmot::inspect::write_stderr_line("usage: velmot-inspect url TEXT");
     return 2;
   }
-  const velmot::Result<velmot::calendar::feed::HttpsEndpoint> endpoint = velmot::calendar::feed::parse_feed_url(args[0]);
+  const velmot::Result<velmot::calendar::feed::HttpsEndpoint> endpoint =
+      velmot::calendar::feed::parse_feed_url(args[0]);
   if (!endpoint) {
     velmot::inspect::write_stderr_line(endpoint.error().text);
     return 1;

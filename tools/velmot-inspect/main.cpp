@@ -63,7 +63,8 @@ int run(const Args& argv) {
     }
   }
   std::string usage = "usage: velmot-inspect COMMAND ...\n";
-  for (const Command& c : commands()) usage += std::string("  velmot-inspect ") + c.usage + "\n      " + c.summary + "\n";
+  for (const Command& c : commands())
+    usage += std::string("  velmot-inspect ") + c.usage + "\n      " + c.summary + "\n";
   std::fputs(usage.c_str(), stderr);
   return 2;
 }
@@ -76,7 +77,8 @@ int wmain(int argc, wchar_t** argv) {
   velmot::inspect::Args args;
   for (int i = 0; i < argc; ++i) {
     const std::wstring_view w(argv[i]);
-    args.push_back(velmot::os::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size())));
+    args.push_back(
+        velmot::os::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size())));
   }
   return velmot::inspect::run(args);
 }

@@ -22,7 +22,8 @@ json link_value(const std::optional<std::string>& link) { return link ? json(*li
 Result<std::optional<std::string>> read_link(const json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::optional<std::string>();
-  if (!it->is_string()) return make_error(std::string("calendar credentials: \"") + key + "\" must be a string or null");
+  if (!it->is_string())
+    return make_error(std::string("calendar credentials: \"") + key + "\" must be a string or null");
   return std::optional<std::string>(it->get<std::string>());
 }
 
@@ -70,7 +71,8 @@ Result<CalendarCredentials> decode_credentials_json(std::string_view plaintext) 
   out.outlook_ics_url = std::move(outlook).value();
   out.google_ics_url = std::move(google).value();
   if (const auto it = value.find(kSavedAtKey); it != value.end()) {
-    if (!it->is_number_unsigned()) return make_error("calendar credentials: \"saved_at_ms\" must be an unsigned integer");
+    if (!it->is_number_unsigned())
+      return make_error("calendar credentials: \"saved_at_ms\" must be an unsigned integer");
     out.saved_at_ms = it->get<std::uint64_t>();
   }
   return out;
@@ -78,12 +80,9 @@ Result<CalendarCredentials> decode_credentials_json(std::string_view plaintext) 
 
 Result<std::string> credentials_folder(const os::EnvValue& local_app_data, const Result<std::string>& current_dir) {
   switch (local_app_data.kind) {
-    case os::EnvKind::set:
-      return os::path_join(local_app_data.value, "Quorlin");
-    case os::EnvKind::not_unicode:
-      return make_error(kNoLocalAppData);
-    case os::EnvKind::unset:
-      break;
+    case os::EnvKind::set: return os::path_join(local_app_data.value, "Quorlin");
+    case os::EnvKind::not_unicode: return make_error(kNoLocalAppData);
+    case os::EnvKind::unset: break;
   }
   if (!current_dir) return make_error(kNoLocalAppData);
   return os::path_join(*current_dir, "Quorlin");

@@ -27,10 +27,9 @@ using UniqueInternet = os::Unique<HINTERNET, &close_internet>;
 std::string error_description(DWORD code) {
   if (code >= 12000 && code <= 12999) {
     wchar_t* raw = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     ::GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<LPWSTR>(&raw), 0,
-                                     nullptr);
+    const DWORD n =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         ::GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<LPWSTR>(&raw), 0, nullptr);
     const os::UniqueLocal owner(raw);
     if (n != 0) {
       return std::string(os::trim_white_space(os::narrow(std::wstring_view(raw, n)))) + " (os error " +
@@ -58,9 +57,9 @@ Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PO
   const UniqueInternet connection(::WinHttpConnect(session.get(), os::widen(endpoint.host).c_str(), port, 0));
   if (!connection) return failed("WinHttpConnect");
 
-  const UniqueInternet request(::WinHttpOpenRequest(connection.get(), L"GET", os::widen(endpoint.path_and_query).c_str(),
-                                                    nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                    WINHTTP_FLAG_SECURE));
+  const UniqueInternet request(
+      ::WinHttpOpenRequest(connection.get(), L"GET", os::widen(endpoint.path_and_query).c_str(), nullptr,
+                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
   if (!request) return failed("WinHttpOpenRequest");
 
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;

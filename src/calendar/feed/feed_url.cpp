@@ -101,7 +101,8 @@ Result<HttpsEndpoint> parse_feed_url(std::string_view text) {
   if (!is_valid_host(host)) return make_error(kInvalidHost);
   if (rest.find('\\') != std::string_view::npos) return make_error(kBackslash);
 
-  const std::string_view after = authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
+  const std::string_view after =
+      authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
   std::string target;
   if (after.empty()) {
     target = "/";

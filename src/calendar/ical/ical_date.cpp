@@ -49,8 +49,7 @@ Result<DateValue> parse_date_text(std::string_view text, std::string_view tzid, 
     return out;
   }
   if (date_only || text[8] != 'T' || !read_digits(text, 9, 2, out.wall.hour) ||
-      !read_digits(text, 11, 2, out.wall.minute) || !read_digits(text, 13, 2, out.wall.second) ||
-      !is_valid(out.wall)) {
+      !read_digits(text, 11, 2, out.wall.minute) || !read_digits(text, 13, 2, out.wall.second) || !is_valid(out.wall)) {
     return invalid(text);
   }
   if (text.size() == 16 && text[15] == 'Z') {

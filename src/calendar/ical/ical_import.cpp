@@ -33,8 +33,7 @@ std::string too_many_events_message() {
   return "Calendar feed contains too many events (maximum " + std::to_string(kMaxFeedEvents) + ").";
 }
 std::string expansion_message() {
-  return "Calendar feed expands beyond the maximum of " + std::to_string(kMaxImportedEvents) +
-         " upcoming events.";
+  return "Calendar feed expands beyond the maximum of " + std::to_string(kMaxImportedEvents) + " upcoming events.";
 }
 
 std::string_view trimmed(std::string_view text) { return os::trim_white_space(text); }
@@ -148,8 +147,7 @@ struct FeedContext {
   }
 
   std::int64_t end_of(const IcalComponent& event, const DateValue& start, std::int64_t start_ms) const {
-    return event_end(date_property(event, "DTEND"), text_property(event, "DURATION"), start, start_ms,
-                     calendar_zone);
+    return event_end(date_property(event, "DTEND"), text_property(event, "DURATION"), start, start_ms, calendar_zone);
   }
 
   // A RECURRENCE-ID names an occurrence, so a wall time in an hour the clocks skipped is placed
@@ -224,7 +222,8 @@ class FeedImport {
     for (const IcalComponent& calendar : doc.components) {
       if (calendar.name != "VCALENDAR") continue;
       if (!ctx_.calendar_zone) {
-        if (const IcalProperty* zone = calendar.property("X-WR-TIMEZONE")) ctx_.calendar_zone = std::string(zone->value);
+        if (const IcalProperty* zone = calendar.property("X-WR-TIMEZONE"))
+          ctx_.calendar_zone = std::string(zone->value);
       }
       for (const IcalComponent& c : calendar.components) {
         if (c.name == "VEVENT") events_.push_back(&c);
@@ -363,9 +362,9 @@ class FeedImport {
       };
       last = all_day_search_end(**zone);
     }
-    const SetExpansion expansion =
-        expand_recurrence_set(set, ceil_seconds(ctx_.window_first_ms), last, limit,
-                              [](std::string_view tzid) { return resolve_zone(tzid); }, keep);
+    const SetExpansion expansion = expand_recurrence_set(
+        set, ceil_seconds(ctx_.window_first_ms), last, limit, [](std::string_view tzid) { return resolve_zone(tzid); },
+        keep);
     if (expansion.refused) return std::nullopt;
     if (expansion.truncated) {
       too_many = true;

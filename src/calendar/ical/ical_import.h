@@ -20,11 +20,9 @@ inline constexpr std::int64_t kWindowAfterMs = 5184000LL * 1000;
 
 // The window runs from `now_ms` - 1 day to `now_ms` + 60 days, both ends included. Values without
 // a usable zone fall back to the computer's local zone (time_zone.h, which a test can set).
-Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text,
-                                                                 storage::CalendarSource source,
+Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text, storage::CalendarSource source,
                                                                  std::uint64_t now_ms);
 // The same at the current time.
-Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text,
-                                                                 storage::CalendarSource source);
+Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text, storage::CalendarSource source);
 
 }  // namespace velmot::calendar::ical

@@ -97,8 +97,7 @@ class ComponentBuilder {
 
   Status finish(int last_line) {
     if (!open_.empty()) {
-      return parse_error("BEGIN:" + std::string(open_.back().name) + " without END",
-                         open_.back().line);
+      return parse_error("BEGIN:" + std::string(open_.back().name) + " without END", open_.back().line);
     }
     if (doc_.components.empty()) return parse_error("no BEGIN:VCALENDAR found", last_line);
     return {};
@@ -136,9 +135,8 @@ class ComponentBuilder {
     const std::string_view name = component_name(property);
     if (open_.empty()) return parse_error("END:" + std::string(property.value) + " without BEGIN", line);
     if (name != open_.back().name) {
-      return parse_error("END:" + std::string(property.value) + " does not close BEGIN:" +
-                             std::string(open_.back().name),
-                         line);
+      return parse_error(
+          "END:" + std::string(property.value) + " does not close BEGIN:" + std::string(open_.back().name), line);
     }
     IcalComponent done = std::move(open_.back());
     open_.pop_back();

@@ -47,8 +47,8 @@ std::int64_t place_wall_time(const TimeZone& zone, std::int64_t wall_seconds) {
   return std::min(mapping.earlier, mapping.later);
 }
 
-SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last,
-                                   std::size_t limit, const ZoneLookup& zone_of, const OccurrenceFilter& keep) {
+SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,
+                                   const ZoneLookup& zone_of, const OccurrenceFilter& keep) {
   SetExpansion out;
   if (set.start.kind != DateValue::Kind::utc && set.zone == nullptr) return out;
   const SetPlacer placer(set, zone_of);

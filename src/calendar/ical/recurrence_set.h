@@ -55,8 +55,7 @@ using OccurrenceFilter = std::function<bool(const Occurrence&)>;
 // The occurrences between `first` and `last` (Unix seconds, both included) that `keep` accepts,
 // at most `limit` of them. An EXDATE that is a date removes every occurrence on that wall date;
 // one with a time removes the occurrence at that instant.
-SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last,
-                                   std::size_t limit, const ZoneLookup& zone_of,
-                                   const OccurrenceFilter& keep = {});
+SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,
+                                   const ZoneLookup& zone_of, const OccurrenceFilter& keep = {});
 
 }  // namespace velmot::calendar::ical

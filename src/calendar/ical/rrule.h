@@ -31,12 +31,12 @@ struct RecurrenceRule {
   std::vector<int> by_minute;      // 0..59
   std::vector<int> by_hour;        // 0..23
   std::vector<WeekdayNum> by_day;
-  std::vector<int> by_month_day;   // -31..-1, 1..31
-  std::vector<int> by_year_day;    // -366..-1, 1..366
-  std::vector<int> by_week_no;     // -53..-1, 1..53
-  std::vector<int> by_month;       // 1..12
-  std::vector<int> by_set_pos;     // -366..-1, 1..366
-  int week_start = 0;              // ISO weekday, Monday by default
+  std::vector<int> by_month_day;  // -31..-1, 1..31
+  std::vector<int> by_year_day;   // -366..-1, 1..366
+  std::vector<int> by_week_no;    // -53..-1, 1..53
+  std::vector<int> by_month;      // 1..12
+  std::vector<int> by_set_pos;    // -366..-1, 1..366
+  int week_start = 0;             // ISO weekday, Monday by default
 
   bool operator==(const RecurrenceRule&) const = default;
 };

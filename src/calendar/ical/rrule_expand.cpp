@@ -50,7 +50,8 @@ class DayFilter {
  public:
   DayFilter(const RecurrenceRule& rule, const CivilDateTime& start) : week_start_(rule.week_start) {
     for (int m : rule.by_month) months_.set(static_cast<std::size_t>(m));
-    for (int d : rule.by_month_day) (d > 0 ? month_day_pos_ : month_day_neg_).set(static_cast<std::size_t>(std::abs(d)));
+    for (int d : rule.by_month_day)
+      (d > 0 ? month_day_pos_ : month_day_neg_).set(static_cast<std::size_t>(std::abs(d)));
     for (int d : rule.by_year_day) (d > 0 ? year_day_pos_ : year_day_neg_).set(static_cast<std::size_t>(std::abs(d)));
     for (int w : rule.by_week_no) (w > 0 ? week_pos_ : week_neg_).set(static_cast<std::size_t>(std::abs(w)));
     for (const WeekdayNum& d : rule.by_day) {
@@ -62,10 +63,9 @@ class DayFilter {
         has_ordinals_ = true;
       }
     }
-    ordinal_in_month_ = rule.freq == Frequency::monthly ||
-                        (rule.freq == Frequency::yearly && !rule.by_month.empty());
-    const bool names_a_day = !rule.by_week_no.empty() || !rule.by_year_day.empty() ||
-                             !rule.by_month_day.empty() || !rule.by_day.empty();
+    ordinal_in_month_ = rule.freq == Frequency::monthly || (rule.freq == Frequency::yearly && !rule.by_month.empty());
+    const bool names_a_day =
+        !rule.by_week_no.empty() || !rule.by_year_day.empty() || !rule.by_month_day.empty() || !rule.by_day.empty();
     const int start_weekday = weekday(start.date);
     switch (rule.freq) {
       case Frequency::yearly:
@@ -84,12 +84,11 @@ class DayFilter {
       case Frequency::weekly:
         if (rule.by_day.empty()) weekdays_.set(static_cast<std::size_t>(start_weekday));
         break;
-      default:
-        break;
+      default: break;
     }
-    allows_every_day_ = months_.none() && month_day_pos_.none() && month_day_neg_.none() &&
-                        year_day_pos_.none() && year_day_neg_.none() && week_pos_.none() &&
-                        week_neg_.none() && weekdays_.none() && !has_ordinals_;
+    allows_every_day_ = months_.none() && month_day_pos_.none() && month_day_neg_.none() && year_day_pos_.none() &&
+                        year_day_neg_.none() && week_pos_.none() && week_neg_.none() && weekdays_.none() &&
+                        !has_ordinals_;
   }
 
   bool allows_month(int month) const { return months_.none() || months_.test(static_cast<std::size_t>(month)); }
@@ -106,13 +105,11 @@ class DayFilter {
   bool matches(std::int64_t day, const DayFacts& f) const {
     if (allows_every_day_) return true;
     if (!allows_month(f.month)) return false;
-    if ((month_day_pos_.any() || month_day_neg_.any()) &&
-        !month_day_pos_.test(static_cast<std::size_t>(f.month_day)) &&
+    if ((month_day_pos_.any() || month_day_neg_.any()) && !month_day_pos_.test(static_cast<std::size_t>(f.month_day)) &&
         !month_day_neg_.test(static_cast<std::size_t>(f.month_length - f.month_day + 1))) {
       return false;
     }
-    if ((year_day_pos_.any() || year_day_neg_.any()) &&
-        !year_day_pos_.test(static_cast<std::size_t>(f.year_day)) &&
+    if ((year_day_pos_.any() || year_day_neg_.any()) && !year_day_pos_.test(static_cast<std::size_t>(f.year_day)) &&
         !year_day_neg_.test(static_cast<std::size_t>(f.year_length - f.year_day + 1))) {
       return false;
     }
@@ -223,7 +220,10 @@ struct PeriodSet {
     std::int64_t lo = 0, hi = size();
     while (lo < hi) {
       const std::int64_t mid = lo + (hi - lo) / 2;
-      if (at(mid) > t) hi = mid; else lo = mid + 1;
+      if (at(mid) > t)
+        hi = mid;
+      else
+        lo = mid + 1;
     }
     return lo;
   }
@@ -231,12 +231,14 @@ struct PeriodSet {
 
 class Expander {
  public:
-  Expander(const RecurrenceRule& rule, const RuleExpansion& request,
-           const std::function<bool(std::int64_t)>& emit)
-      : rule_(rule), req_(request), emit_(emit), start_civil_(civil_from_seconds(request.start)),
+  Expander(const RecurrenceRule& rule, const RuleExpansion& request, const std::function<bool(std::int64_t)>& emit)
+      : rule_(rule),
+        req_(request),
+        emit_(emit),
+        start_civil_(civil_from_seconds(request.start)),
         filter_(rule, start_civil_) {
-    const bool sub_daily = rule.freq == Frequency::hourly || rule.freq == Frequency::minutely ||
-                           rule.freq == Frequency::secondly;
+    const bool sub_daily =
+        rule.freq == Frequency::hourly || rule.freq == Frequency::minutely || rule.freq == Frequency::secondly;
     hours_ = sorted_unique(rule.by_hour, start_civil_.hour, 24);
     minutes_ = sorted_unique(rule.by_minute, start_civil_.minute, 60);
     seconds_ = sorted_unique(rule.by_second, start_civil_.second, 60);
@@ -250,16 +252,12 @@ class Expander {
     }
     if (rule.until) {
       switch (rule.until->kind) {
-        case DateValue::Kind::date:
-          until_ = (days_from_civil(rule.until->wall.date) + 1) * kDay - 1;
-          break;
+        case DateValue::Kind::date: until_ = (days_from_civil(rule.until->wall.date) + 1) * kDay - 1; break;
         case DateValue::Kind::utc:
           until_unix_ = true;
           until_ = seconds_from_civil(rule.until->wall);
           break;
-        default:
-          until_ = seconds_from_civil(rule.until->wall);
-          break;
+        default: until_ = seconds_from_civil(rule.until->wall); break;
       }
     }
   }
@@ -369,9 +367,7 @@ class Expander {
     return std::max<std::int64_t>(0, floor_div(periods, rule_.interval));
   }
 
-  std::int64_t week_of(std::int64_t day) const {
-    return day - floor_mod(floor_mod(day + 3, 7) - rule_.week_start, 7);
-  }
+  std::int64_t week_of(std::int64_t day) const { return day - floor_mod(floor_mod(day + 3, 7) - rule_.week_start, 7); }
 
   // Collects the allowed days of period `n`; false when the period lies past any date.
   bool fill_period(std::int64_t n, std::int64_t start_day, std::int64_t& first_day) {

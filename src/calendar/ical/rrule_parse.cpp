@@ -70,9 +70,8 @@ bool parse_weekday_list(std::string_view text, std::vector<WeekdayNum>& out) {
 
 bool parse_frequency(std::string_view text, Frequency& out) {
   static constexpr std::pair<std::string_view, Frequency> kNames[] = {
-      {"SECONDLY", Frequency::secondly}, {"MINUTELY", Frequency::minutely},
-      {"HOURLY", Frequency::hourly},     {"DAILY", Frequency::daily},
-      {"WEEKLY", Frequency::weekly},     {"MONTHLY", Frequency::monthly},
+      {"SECONDLY", Frequency::secondly}, {"MINUTELY", Frequency::minutely}, {"HOURLY", Frequency::hourly},
+      {"DAILY", Frequency::daily},       {"WEEKLY", Frequency::weekly},     {"MONTHLY", Frequency::monthly},
       {"YEARLY", Frequency::yearly}};
   for (const auto& [name, freq] : kNames) {
     if (text == name) {
@@ -98,9 +97,8 @@ Status check_combinations(const RecurrenceRule& r, bool has_until) {
     }
     if (!r.by_week_no.empty()) return invalid("BYDAY ordinal together with BYWEEKNO");
   }
-  if (!r.by_set_pos.empty() && r.by_second.empty() && r.by_minute.empty() && r.by_hour.empty() &&
-      r.by_day.empty() && r.by_month_day.empty() && r.by_year_day.empty() &&
-      r.by_week_no.empty() && r.by_month.empty()) {
+  if (!r.by_set_pos.empty() && r.by_second.empty() && r.by_minute.empty() && r.by_hour.empty() && r.by_day.empty() &&
+      r.by_month_day.empty() && r.by_year_day.empty() && r.by_week_no.empty() && r.by_month.empty()) {
     return invalid("BYSETPOS without another BYxxx part");
   }
   return {};
@@ -137,8 +135,8 @@ Result<RecurrenceRule> parse_rrule(std::string_view text) {
       ok = parse_frequency(value, rule.freq);
       has_freq = true;
     } else if (name == "INTERVAL") {
-      ok = parse_int(value, rule.interval) && value[0] != '-' && value[0] != '+' &&
-           rule.interval >= 1 && rule.interval <= 1'000'000'000;
+      ok = parse_int(value, rule.interval) && value[0] != '-' && value[0] != '+' && rule.interval >= 1 &&
+           rule.interval <= 1'000'000'000;
     } else if (name == "COUNT") {
       std::int64_t n = 0;
       ok = parse_int(value, n) && value[0] != '-' && value[0] != '+' && n >= 1;

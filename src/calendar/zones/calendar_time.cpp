@@ -19,9 +19,7 @@ std::int64_t ms_from_seconds(std::int64_t seconds) {
   return std::clamp(seconds, -kLimit, kLimit) * 1000;
 }
 
-const TimeZone* optional_zone(const std::optional<std::string>& text) {
-  return text ? resolve_zone(*text) : nullptr;
-}
+const TimeZone* optional_zone(const std::optional<std::string>& text) { return text ? resolve_zone(*text) : nullptr; }
 
 // A skipped wall time is read with the offset of the first later wall time that exists.
 std::optional<std::int64_t> place_in_known_zone(const TimeZone& zone, const CivilDateTime& wall) {
@@ -48,8 +46,7 @@ std::optional<std::int64_t> to_ms(std::optional<std::int64_t> seconds) {
   return ms_from_seconds(*seconds);
 }
 
-std::optional<std::int64_t> place_floating(const CivilDateTime& wall,
-                                           const std::optional<std::string>& calendar_zone) {
+std::optional<std::int64_t> place_floating(const CivilDateTime& wall, const std::optional<std::string>& calendar_zone) {
   if (const TimeZone* zone = optional_zone(calendar_zone)) {
     return to_ms(place_in_known_zone(*zone, wall));
   }
@@ -94,33 +91,27 @@ const TimeZone* resolve_zone(std::string_view text) {
   return find_zone(name);
 }
 
-std::optional<std::int64_t> to_instant(const DateValue& value,
-                                       const std::optional<std::string>& calendar_zone) {
+std::optional<std::int64_t> to_instant(const DateValue& value, const std::optional<std::string>& calendar_zone) {
   if (!is_valid(value.wall)) return std::nullopt;
   switch (value.kind) {
-    case DateValue::Kind::utc:
-      return ms_from_seconds(seconds_from_civil(value.wall));
+    case DateValue::Kind::utc: return ms_from_seconds(seconds_from_civil(value.wall));
     case DateValue::Kind::zoned:
       if (const TimeZone* zone = resolve_zone(value.tzid)) {
         return to_ms(place_in_known_zone(*zone, value.wall));
       }
       return place_floating(value.wall, calendar_zone);
-    case DateValue::Kind::floating:
-      return place_floating(value.wall, calendar_zone);
-    case DateValue::Kind::date:
-      return local_midnight(value.wall.date, calendar_zone);
+    case DateValue::Kind::floating: return place_floating(value.wall, calendar_zone);
+    case DateValue::Kind::date: return local_midnight(value.wall.date, calendar_zone);
   }
   return std::nullopt;
 }
 
-std::optional<std::int64_t> local_midnight(CivilDate date,
-                                           const std::optional<std::string>& calendar_zone) {
+std::optional<std::int64_t> local_midnight(CivilDate date, const std::optional<std::string>& calendar_zone) {
   if (!is_valid(date)) return std::nullopt;
   return place_floating({date, 0, 0, 0}, calendar_zone);
 }
 
-std::optional<std::int64_t> local_nine_am(CivilDate date,
-                                          const std::optional<std::string>& calendar_zone) {
+std::optional<std::int64_t> local_nine_am(CivilDate date, const std::optional<std::string>& calendar_zone) {
   if (!is_valid(date)) return std::nullopt;
   return place_floating({date, 9, 0, 0}, calendar_zone);
 }
@@ -180,12 +171,10 @@ std::optional<std::uint64_t> timed_duration_ms(std::string_view text) {
   return seconds * 1000;
 }
 
-std::int64_t event_end(const std::optional<DateValue>& dtend,
-                       const std::optional<std::string>& duration, const DateValue& start,
-                       std::int64_t start_ms, const std::optional<std::string>& calendar_zone) {
+std::int64_t event_end(const std::optional<DateValue>& dtend, const std::optional<std::string>& duration,
+                       const DateValue& start, std::int64_t start_ms, const std::optional<std::string>& calendar_zone) {
   if (dtend) {
-    if (const std::optional<std::int64_t> end = to_instant(*dtend, calendar_zone);
-        end && *end >= start_ms) {
+    if (const std::optional<std::int64_t> end = to_instant(*dtend, calendar_zone); end && *end >= start_ms) {
       return *end;
     }
   }
@@ -194,8 +183,7 @@ std::int64_t event_end(const std::optional<DateValue>& dtend,
   if (duration) {
     if (start.is_date()) {
       if (const std::optional<std::uint32_t> days = all_day_duration_days(*duration)) {
-        const std::optional<std::int64_t> end =
-            local_midnight(civil_from_days(start_day + *days), calendar_zone);
+        const std::optional<std::int64_t> end = local_midnight(civil_from_days(start_day + *days), calendar_zone);
         return std::max(start_ms, end ? *end : os::add_saturating(start_ms, *days * kMsPerDay));
       }
     } else if (const std::optional<std::uint64_t> ms = timed_duration_ms(*duration)) {

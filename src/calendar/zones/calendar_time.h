@@ -66,15 +66,12 @@ const TimeZone* resolve_zone(std::string_view text);
 // offset of the first wall time 60 s, 120 s, ... up to 3 hours later that exists, applied to the
 // unshifted wall time (nothing if none exists). In the computer's local zone a skipped wall time
 // has no instant.
-std::optional<std::int64_t> to_instant(const DateValue& value,
-                                       const std::optional<std::string>& calendar_zone);
+std::optional<std::int64_t> to_instant(const DateValue& value, const std::optional<std::string>& calendar_zone);
 
 // A wall time of a date placed like a floating value: 00:00:00, and 09:00:00 (the alarm
 // reference of an all-day event).
-std::optional<std::int64_t> local_midnight(CivilDate date,
-                                           const std::optional<std::string>& calendar_zone);
-std::optional<std::int64_t> local_nine_am(CivilDate date,
-                                          const std::optional<std::string>& calendar_zone);
+std::optional<std::int64_t> local_midnight(CivilDate date, const std::optional<std::string>& calendar_zone);
+std::optional<std::int64_t> local_nine_am(CivilDate date, const std::optional<std::string>& calendar_zone);
 
 // DURATION of an all-day event: "P<n>D" or "P<n>W", optionally with a leading "+", giving 1 to
 // 36600 days. nullopt for anything else.
@@ -86,8 +83,7 @@ std::optional<std::uint64_t> timed_duration_ms(std::string_view text);
 
 // The end of an event from its DTEND and DURATION values (either may be absent), its DTSTART
 // value and the instant that start was placed at. Never before `start_ms`.
-std::int64_t event_end(const std::optional<DateValue>& dtend,
-                       const std::optional<std::string>& duration, const DateValue& start,
-                       std::int64_t start_ms, const std::optional<std::string>& calendar_zone);
+std::int64_t event_end(const std::optional<DateValue>& dtend, const std::optional<std::string>& duration,
+                       const DateValue& start, std::int64_t start_ms, const std::optional<std::string>& calendar_zone);
 
 }  // namespace velmot::calendar::zones

@@ -14,9 +14,7 @@ std::size_t match_name(std::string_view text, std::size_t at, bool parameter, st
     const std::string_view w = row.windows_name;
     if (text.compare(name_at, w.size(), w) != 0 || name_at + w.size() >= text.size()) continue;
     const char next = text[name_at + w.size()];
-    const bool delimited = quoted ? next == '"'
-                           : parameter ? next == ':' || next == ';'
-                                       : next == '\r' || next == '\n';
+    const bool delimited = quoted ? next == '"' : parameter ? next == ':' || next == ';' : next == '\r' || next == '\n';
     if (!delimited) continue;
     iana = row.iana_name;
     return quoted ? w.size() + 2 : w.size();

@@ -25,8 +25,8 @@ class Reader {
   bool name() {
     if (eat('<')) {
       const std::size_t start = pos_;
-      while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) ||
-                                     text_[pos_] == '+' || text_[pos_] == '-')) {
+      while (pos_ < text_.size() &&
+             (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '+' || text_[pos_] == '-')) {
         ++pos_;
       }
       return pos_ > start && eat('>');
@@ -112,10 +112,8 @@ class Reader {
 std::int64_t rule_day(const PosixTzDate& d, int year) {
   const std::int64_t jan1 = days_from_civil({year, 1, 1});
   switch (d.kind) {
-    case PosixTzDate::Kind::julian:
-      return jan1 + d.day - 1 + (is_leap_year(year) && d.day >= 60 ? 1 : 0);
-    case PosixTzDate::Kind::zero_based:
-      return jan1 + d.day;
+    case PosixTzDate::Kind::julian: return jan1 + d.day - 1 + (is_leap_year(year) && d.day >= 60 ? 1 : 0);
+    case PosixTzDate::Kind::zero_based: return jan1 + d.day;
     case PosixTzDate::Kind::month_week_day: {
       const int first_weekday = (weekday({year, d.month, 1}) + 1) % 7;  // 0 = Sunday
       int day = 1 + (d.day - first_weekday + 7) % 7 + (d.week - 1) * 7;
@@ -140,8 +138,7 @@ std::array<Change, 6> changes_around(const PosixTz& tz, int year) {
     out[2 * i] = {rule_day(tz.dst_start, y) * 86400 + tz.dst_start.time - tz.std_offset, true};
     out[2 * i + 1] = {rule_day(tz.dst_end, y) * 86400 + tz.dst_end.time - tz.dst_offset, false};
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Change& a, const Change& b) { return a.at < b.at; });
+  std::stable_sort(out.begin(), out.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
   return out;
 }
 

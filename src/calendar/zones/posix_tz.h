@@ -10,9 +10,9 @@ namespace velmot::calendar::zones {
 
 struct PosixTzDate {
   enum class Kind {
-    julian,           // Jn: day 1..365, 29 February never counted
-    zero_based,       // n: day 0..365, 29 February counted
-    month_week_day,   // Mm.w.d: weekday d (0 = Sunday) of week w (5 = last) of month m
+    julian,          // Jn: day 1..365, 29 February never counted
+    zero_based,      // n: day 0..365, 29 February counted
+    month_week_day,  // Mm.w.d: weekday d (0 = Sunday) of week w (5 = last) of month m
   };
   Kind kind = Kind::month_week_day;
   int day = 0;

@@ -65,8 +65,7 @@ class SystemZone final : public TimeZone {
     const std::int32_t before = offset_at(w - kLocalSearchSeconds);
     if (before == offset_at(w + kLocalSearchSeconds)) return {LocalKind::unique, w - before, w - before};
     return map_local_time(
-        wall, [this](std::int64_t t) { return offset_at(t); },
-        [this](std::int64_t t) { return next_change(t); });
+        wall, [this](std::int64_t t) { return offset_at(t); }, [this](std::int64_t t) { return next_change(t); });
   }
 
   std::string name() const override {
@@ -110,8 +109,7 @@ class SystemZone final : public TimeZone {
   // changes, then narrow the step that holds one down to the second.
   std::optional<std::int64_t> next_change(std::int64_t after) const {
     const std::int32_t start = offset_at(after);
-    for (std::int64_t step = kScanStep; step <= 2 * kLocalSearchSeconds + kScanStep;
-         step += kScanStep) {
+    for (std::int64_t step = kScanStep; step <= 2 * kLocalSearchSeconds + kScanStep; step += kScanStep) {
       if (offset_at(after + step) == start) continue;
       std::int64_t lo = after + step - kScanStep;  // same offset as `after`
       std::int64_t hi = after + step;              // changed

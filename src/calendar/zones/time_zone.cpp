@@ -46,8 +46,7 @@ class ZoneCache {
     std::lock_guard lock(mutex_);
     auto [it, inserted] = zones_.try_emplace(entry.name);
     if (inserted) {
-      const std::span<const unsigned char> bytes =
-          embedded_zone_bytes().subspan(entry.offset, entry.size);
+      const std::span<const unsigned char> bytes = embedded_zone_bytes().subspan(entry.offset, entry.size);
       Result<TzifRules> rules = parse_tzif(bytes);
       if (rules) it->second = std::make_unique<TzifZone>(std::string(entry.name), std::move(*rules));
     }
@@ -70,9 +69,8 @@ std::atomic<const TimeZone*> g_local_override{nullptr};
 
 const TimeZone* find_zone(std::string_view iana_name) {
   const std::span<const EmbeddedZone> zones = embedded_zones();
-  const auto it = std::lower_bound(
-      zones.begin(), zones.end(), iana_name,
-      [](const EmbeddedZone& z, std::string_view name) { return z.name < name; });
+  const auto it = std::lower_bound(zones.begin(), zones.end(), iana_name,
+                                   [](const EmbeddedZone& z, std::string_view name) { return z.name < name; });
   if (it == zones.end() || it->name != iana_name) return nullptr;
   return zone_cache().get(*it);
 }

@@ -52,16 +52,16 @@ Result<Header> read_header(ByteReader& r) {
   h.timecnt = r.u32();
   h.typecnt = r.u32();
   h.charcnt = r.u32();
-  if (h.typecnt == 0 || h.typecnt > 256 || h.charcnt == 0 ||
-      (h.isutcnt != 0 && h.isutcnt != h.typecnt) || (h.isstdcnt != 0 && h.isstdcnt != h.typecnt)) {
+  if (h.typecnt == 0 || h.typecnt > 256 || h.charcnt == 0 || (h.isutcnt != 0 && h.isutcnt != h.typecnt) ||
+      (h.isstdcnt != 0 && h.isstdcnt != h.typecnt)) {
     return make_error("The zone file has inconsistent counts.");
   }
   return h;
 }
 
 std::uint64_t data_size(const Header& h, std::size_t time_size) {
-  return std::uint64_t{h.timecnt} * time_size + h.timecnt + std::uint64_t{h.typecnt} * 6 +
-         h.charcnt + std::uint64_t{h.leapcnt} * (time_size + 4) + h.isstdcnt + h.isutcnt;
+  return std::uint64_t{h.timecnt} * time_size + h.timecnt + std::uint64_t{h.typecnt} * 6 + h.charcnt +
+         std::uint64_t{h.leapcnt} * (time_size + 4) + h.isstdcnt + h.isutcnt;
 }
 
 Result<TzifRules> read_data(ByteReader& r, const Header& h, std::size_t time_size) {
@@ -69,8 +69,7 @@ Result<TzifRules> read_data(ByteReader& r, const Header& h, std::size_t time_siz
   TzifRules rules;
   rules.times.reserve(h.timecnt);
   for (std::uint32_t i = 0; i < h.timecnt; ++i) {
-    const std::int64_t t =
-        time_size == 8 ? r.i64() : static_cast<std::int64_t>(static_cast<std::int32_t>(r.u32()));
+    const std::int64_t t = time_size == 8 ? r.i64() : static_cast<std::int64_t>(static_cast<std::int32_t>(r.u32()));
     if (!rules.times.empty() && t <= rules.times.back()) {
       return make_error("The zone file's transitions are out of order.");
     }

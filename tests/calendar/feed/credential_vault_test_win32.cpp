@@ -88,7 +88,8 @@ TEST_F(CredentialVault, NoFileIsNotConfiguredAndCreatesTheFolder) {
 }
 
 TEST_F(CredentialVault, SaveThenLoadRoundTripsTrimmedLinks) {
-  ASSERT_TRUE(save_calendar_credentials(std::string(" ") + kOutlook + "\t", std::string(kGoogle), 1734700000123ULL).ok());
+  ASSERT_TRUE(
+      save_calendar_credentials(std::string(" ") + kOutlook + "\t", std::string(kGoogle), 1734700000123ULL).ok());
   const LoadedCredentials got = load_calendar_credentials();
   ASSERT_EQ(got.state, CredentialsState::loaded) << got.error;
   EXPECT_TRUE(got.credentials == (CalendarCredentials{kOutlook, kGoogle, 1734700000123ULL}));
@@ -122,8 +123,9 @@ TEST_F(CredentialVault, BothLinksNoneWritesTwoNullsAndLoadsAsAbsent) {
 // are left as they are.
 TEST_F(CredentialVault, ForeignBlobsAreUnreadableWithTheSystemText) {
   ASSERT_TRUE(os::create_directories(folder()).ok());
-  const std::string random_bytes = "\x01\x00\x00\x00\xd0\x8c\x9d\xdf\x01\x15\xd1\x11\x8c\x7a\x00\xc0\x4f\xc2\x97\xeb"
-                                   "junk that is no protected blob";
+  const std::string random_bytes =
+      "\x01\x00\x00\x00\xd0\x8c\x9d\xdf\x01\x15\xd1\x11\x8c\x7a\x00\xc0\x4f\xc2\x97\xeb"
+      "junk that is no protected blob";
   const std::string other_entropy = protect(encode_credentials_json({kOutlook, kGoogle, 1}), "salt");
   ASSERT_FALSE(other_entropy.empty());
   for (const std::string& bytes : {random_bytes, other_entropy}) {
@@ -139,7 +141,8 @@ TEST_F(CredentialVault, ForeignBlobsAreUnreadableWithTheSystemText) {
 
 TEST_F(CredentialVault, BadPlaintextIsUnreadableWithTheReaderText) {
   ASSERT_TRUE(os::create_directories(folder()).ok());
-  for (const std::string plaintext : {" \n ", "{\"outlook_ics_url\":null} {}", "{\"saved_at_ms\":1,\"saved_at_ms\":2}"}) {
+  for (const std::string plaintext :
+       {" \n ", "{\"outlook_ics_url\":null} {}", "{\"saved_at_ms\":1,\"saved_at_ms\":2}"}) {
     const std::string blob = protect(plaintext);
     ASSERT_FALSE(blob.empty());
     ASSERT_TRUE(os::write_file(file(), blob, false).ok());
@@ -168,8 +171,8 @@ TEST_F(CredentialVault, AFailedRenameKeepsTheOldFileAndLeavesTheTemporaryBeside)
   const std::string old_bytes = *os::read_file(file());
   {
     const std::u16string path = os::utf8_to_utf16(file());
-    const HANDLE held = ::CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE held = ::CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const Status saved = save_calendar_credentials(std::nullopt, std::string(kGoogle), 2);
     ::CloseHandle(held);

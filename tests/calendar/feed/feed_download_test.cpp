@@ -12,7 +12,7 @@ struct StatusCase {
   bool accepted;
 };
 
-const StatusCase kStatusCases[] = {{100, false}, {199, false}, {200, true}, {204, true}, {299, true},
+const StatusCase kStatusCases[] = {{100, false}, {199, false}, {200, true},  {204, true},  {299, true},
                                    {300, false}, {304, false}, {401, false}, {404, false}, {500, false}};
 
 class DownloadStatus : public testing::TestWithParam<StatusCase> {};
@@ -39,7 +39,8 @@ TEST(Download, AFailedFetchIsAConnectionMessageAndItsDetailGoesOnlyToTheTrace) {
   Result<std::string> got = download_result(make_error("WinHttpSendRequest: timed out (os error 12002)"));
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().text, "Could not reach the calendar feed. Check the connection and feed link.");
-  EXPECT_EQ(trace.lines(), std::vector<std::string>{"fetch: WinHTTP request failed: WinHttpSendRequest: timed out (os error 12002)"});
+  EXPECT_EQ(trace.lines(),
+            std::vector<std::string>{"fetch: WinHTTP request failed: WinHttpSendRequest: timed out (os error 12002)"});
 }
 
 }  // namespace

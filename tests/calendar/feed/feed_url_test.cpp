@@ -21,9 +21,9 @@ constexpr const char* kBackslash = "Calendar feed URL must not contain backslash
 struct UrlCase {
   const char* name;
   std::string input;
-  std::string want_host;    // with want_target, when the link is accepted
+  std::string want_host;  // with want_target, when the link is accepted
   std::string want_target;
-  std::string want_error;   // the sentence, when it is refused
+  std::string want_error;  // the sentence, when it is refused
 };
 
 // A failing case is named, never shown: its input is a link.
@@ -43,8 +43,8 @@ std::string link_of_length(std::size_t bytes) {
 }
 
 const std::string kLabel63(63, 'a');
-const std::string kHost253 = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
-                             std::string(61, 'd');
+const std::string kHost253 =
+    std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(61, 'd');
 
 const UrlCase kCases[] = {
     ok("SpacesUpperSchemeMixedHost", " \t HTTPS://Calendar.Example.COM/Cal/Feed.ics?Token=AbC \n",
@@ -94,7 +94,10 @@ const UrlCase kCases[] = {
     refused("LabelStartsWithHyphen", "https://-cal.example/a", kInvalidHost),
     refused("LabelEndsWithHyphen", "https://cal-.example/a", kInvalidHost),
     refused("Underscore", "https://my_cal.example/a", kInvalidHost),
-    refused("NonAsciiHost", "https://b\xC3\xBC" "cher.example/a", kInvalidHost),
+    refused("NonAsciiHost",
+            "https://b\xC3\xBC"
+            "cher.example/a",
+            kInvalidHost),
     refused("BackslashInHost", "https://exa\\mple.com/a", kInvalidHost),
     refused("BackslashInPath", "https://example.com/a\\b", kBackslash),
     refused("BackslashInQuery", "https://example.com?a\\b", kBackslash),

@@ -25,8 +25,7 @@ constexpr std::uint64_t kNow = 1718020800000;  // 2024-06-10 12:00:00 UTC
 std::string iso(std::uint64_t ms) {
   const CivilDateTime t = civil_from_seconds(static_cast<std::int64_t>(ms / 1000));
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.date.year, t.date.month, t.date.day, t.hour,
-                t.minute);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.date.year, t.date.month, t.date.day, t.hour, t.minute);
   return buf;
 }
 
@@ -82,22 +81,23 @@ TEST_F(FeedImport, OutlookPublication) {
   // weekly standup began a year ago, skips its EXDATE and has one moved instance; the zone
   // Windows does not name falls back to the computer's zone (London) for one occurrence only;
   // the monthly call's COUNT ends on 8 August; the event begun 25 hours ago is gone.
-  EXPECT_EQ(render(events), (std::vector<std::string>{
-                                "Weekly standup | 2024-06-10 07:30 - 2024-06-10 08:00",
-                                "Custom zone weekly | 2024-06-11 14:00 - 2024-06-11 15:00",
-                                "Dentist | 2024-06-12 06:30 - 2024-06-12 07:00",
-                                "Board call | 2024-06-13 16:00 - 2024-06-13 17:00",
-                                "Weekly standup (moved) | 2024-06-24 09:00 - 2024-06-24 09:30",
-                                "Weekly standup | 2024-07-01 07:30 - 2024-07-01 08:00",
-                                "Company holiday | 2024-07-03 23:00 - 2024-07-04 23:00 | all day, alarm 2024-07-04 08:00",
-                                "Weekly standup | 2024-07-08 07:30 - 2024-07-08 08:00",
-                                "Board call | 2024-07-11 16:00 - 2024-07-11 17:00",
-                                "Weekly standup | 2024-07-15 07:30 - 2024-07-15 08:00",
-                                "Weekly standup | 2024-07-22 07:30 - 2024-07-22 08:00",
-                                "Weekly standup | 2024-07-29 07:30 - 2024-07-29 08:00",
-                                "Weekly standup | 2024-08-05 07:30 - 2024-08-05 08:00",
-                                "Board call | 2024-08-08 16:00 - 2024-08-08 17:00",
-                            }));
+  EXPECT_EQ(render(events),
+            (std::vector<std::string>{
+                "Weekly standup | 2024-06-10 07:30 - 2024-06-10 08:00",
+                "Custom zone weekly | 2024-06-11 14:00 - 2024-06-11 15:00",
+                "Dentist | 2024-06-12 06:30 - 2024-06-12 07:00",
+                "Board call | 2024-06-13 16:00 - 2024-06-13 17:00",
+                "Weekly standup (moved) | 2024-06-24 09:00 - 2024-06-24 09:30",
+                "Weekly standup | 2024-07-01 07:30 - 2024-07-01 08:00",
+                "Company holiday | 2024-07-03 23:00 - 2024-07-04 23:00 | all day, alarm 2024-07-04 08:00",
+                "Weekly standup | 2024-07-08 07:30 - 2024-07-08 08:00",
+                "Board call | 2024-07-11 16:00 - 2024-07-11 17:00",
+                "Weekly standup | 2024-07-15 07:30 - 2024-07-15 08:00",
+                "Weekly standup | 2024-07-22 07:30 - 2024-07-22 08:00",
+                "Weekly standup | 2024-07-29 07:30 - 2024-07-29 08:00",
+                "Weekly standup | 2024-08-05 07:30 - 2024-08-05 08:00",
+                "Board call | 2024-08-08 16:00 - 2024-08-08 17:00",
+            }));
   const std::string uid =
       "040000008200E00074C5B7101A82E00800000000A1B2C3D4E5F6A7B8C9D0E1F2A3B4C5D6E7F8A9B0C1D2E3F4A5B6C7D8E9F0";
   const CalendarEvent* moved = find(events, "Weekly standup (moved)");
@@ -121,23 +121,24 @@ TEST_F(FeedImport, GooglePublication) {
   // renamed one, two contested ones (higher SEQUENCE, then later LAST-MODIFIED wins) and one
   // moved into the window from before it; a cancelled series takes its override with it; the
   // second copy of an event is dropped; the window's last millisecond is inside it.
-  EXPECT_EQ(render(events), (std::vector<std::string>{
-                                "Yoga | 2024-06-10 06:00 - 2024-06-10 07:00",
-                                "Yoga | 2024-06-11 06:00 - 2024-06-11 07:00",
-                                "Yoga with Anna | 2024-06-13 06:00 - 2024-06-13 07:00",
-                                "Yoga (sequence 2) | 2024-06-14 07:00 - 2024-06-14 08:00",
-                                "Yoga late edit | 2024-06-15 08:00 - 2024-06-15 09:00",
-                                "Yoga | 2024-06-16 06:00 - 2024-06-16 07:00",
-                                "Yoga | 2024-06-16 15:00 - 2024-06-16 16:00",
-                                "Yoga | 2024-06-17 06:00 - 2024-06-17 07:00",
-                                "Yoga | 2024-06-18 06:00 - 2024-06-18 07:00",
-                                "Yoga | 2024-06-19 06:00 - 2024-06-19 07:00",
-                                "Lyon, then Turin | 2024-06-19 22:00 - 2024-06-22 22:00 | all day, alarm 2024-06-20 07:00",
-                                "Yoga | 2024-06-20 06:00 - 2024-06-20 07:00",
-                                "First copy | 2024-07-01 10:00 - 2024-07-01 11:00",
-                                "Birthday | 2024-07-14 22:00 - 2024-07-15 22:00 | all day, alarm 2024-07-15 07:00",
-                                "Exactly sixty days ahead | 2024-08-09 12:00 - 2024-08-09 12:00",
-                            }));
+  EXPECT_EQ(render(events),
+            (std::vector<std::string>{
+                "Yoga | 2024-06-10 06:00 - 2024-06-10 07:00",
+                "Yoga | 2024-06-11 06:00 - 2024-06-11 07:00",
+                "Yoga with Anna | 2024-06-13 06:00 - 2024-06-13 07:00",
+                "Yoga (sequence 2) | 2024-06-14 07:00 - 2024-06-14 08:00",
+                "Yoga late edit | 2024-06-15 08:00 - 2024-06-15 09:00",
+                "Yoga | 2024-06-16 06:00 - 2024-06-16 07:00",
+                "Yoga | 2024-06-16 15:00 - 2024-06-16 16:00",
+                "Yoga | 2024-06-17 06:00 - 2024-06-17 07:00",
+                "Yoga | 2024-06-18 06:00 - 2024-06-18 07:00",
+                "Yoga | 2024-06-19 06:00 - 2024-06-19 07:00",
+                "Lyon, then Turin | 2024-06-19 22:00 - 2024-06-22 22:00 | all day, alarm 2024-06-20 07:00",
+                "Yoga | 2024-06-20 06:00 - 2024-06-20 07:00",
+                "First copy | 2024-07-01 10:00 - 2024-07-01 11:00",
+                "Birthday | 2024-07-14 22:00 - 2024-07-15 22:00 | all day, alarm 2024-07-15 07:00",
+                "Exactly sixty days ahead | 2024-08-09 12:00 - 2024-08-09 12:00",
+            }));
   // The instance moved from 1 June keeps the id of its slot.
   EXPECT_EQ(events[6].id, event_id(CalendarSource::google, "yoga@google.com", 1717221600000));
   EXPECT_EQ(events[6].updated_at_ms, 1717545600000u);
@@ -156,13 +157,13 @@ TEST_F(FeedImport, ByteOrderMarkAndLineEndingsChangeNothing) {
 }
 
 TEST_F(FeedImport, WindowsZoneNamesInEveryParameter) {
-  const std::string text = feed(vevent(
-      "UID:w\r\nSUMMARY:Gym\r\n"
-      "DTSTART;TZID=\"W. Europe Standard Time\":20240611T180000\r\n"
-      "RRULE:FREQ=DAILY;COUNT=4\r\n"
-      "EXDATE;TZID=\"W. Europe Standard Time\":20240612T180000\r\n"
-      "EXDATE;TZID=W. Europe Standard Time:20240613T180000\r\n"
-      "RDATE;TZID=W. Europe Standard Time;VALUE=DATE-TIME:20240620T070000\r\n"));
+  const std::string text =
+      feed(vevent("UID:w\r\nSUMMARY:Gym\r\n"
+                  "DTSTART;TZID=\"W. Europe Standard Time\":20240611T180000\r\n"
+                  "RRULE:FREQ=DAILY;COUNT=4\r\n"
+                  "EXDATE;TZID=\"W. Europe Standard Time\":20240612T180000\r\n"
+                  "EXDATE;TZID=W. Europe Standard Time:20240613T180000\r\n"
+                  "RDATE;TZID=W. Europe Standard Time;VALUE=DATE-TIME:20240620T070000\r\n"));
   EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{
                                          "Gym | 2024-06-11 16:00 - 2024-06-11 16:00",
                                          "Gym | 2024-06-14 16:00 - 2024-06-14 16:00",
@@ -171,21 +172,21 @@ TEST_F(FeedImport, WindowsZoneNamesInEveryParameter) {
 }
 
 TEST_F(FeedImport, UnknownZoneOutsideTheWindowYieldsNothing) {
-  const std::string text = feed(vevent(
-      "UID:u\r\nDTSTART;TZID=Mars/Olympus:20240101T090000\r\nRRULE:FREQ=WEEKLY\r\n"));
+  const std::string text = feed(vevent("UID:u\r\nDTSTART;TZID=Mars/Olympus:20240101T090000\r\nRRULE:FREQ=WEEKLY\r\n"));
   EXPECT_TRUE(import_ok(text).empty());
 }
 
 TEST_F(FeedImport, RuleTheExpanderRefusesLeavesTheStartOnly) {
   const char* const refused[] = {
-      "FREQ=WEEKLY;BYMONTHDAY=3",                      // forbidden combination
-      "FREQ=DAILY;COUNT=3;UNTIL=20240701T000000Z",     // COUNT with UNTIL
-      "FREQ=DAILY;BYHOUR=25",                          // out of range
+      "FREQ=WEEKLY;BYMONTHDAY=3",                   // forbidden combination
+      "FREQ=DAILY;COUNT=3;UNTIL=20240701T000000Z",  // COUNT with UNTIL
+      "FREQ=DAILY;BYHOUR=25",                       // out of range
   };
   for (const char* rule : refused) {
-    const std::string text = feed(vevent("UID:r\r\nSUMMARY:Once\r\nDTSTART:20240611T090000Z\r\nRRULE:" +
-                                         std::string(rule) + "\r\n"));
-    EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Once | 2024-06-11 09:00 - 2024-06-11 09:00"})) << rule;
+    const std::string text =
+        feed(vevent("UID:r\r\nSUMMARY:Once\r\nDTSTART:20240611T090000Z\r\nRRULE:" + std::string(rule) + "\r\n"));
+    EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Once | 2024-06-11 09:00 - 2024-06-11 09:00"}))
+        << rule;
   }
   // Counting 13-second steps over 600 years one day at a time is beyond the expander's limits.
   const std::string far = feed(vevent(
@@ -212,15 +213,16 @@ TEST_F(FeedImport, OverrideOfAnOccurrenceInTheSkippedHourReplacesIt) {
 }
 
 TEST_F(FeedImport, OverrideWithoutMasterStandsForItself) {
-  const std::string text = feed(vevent(
-      "UID:orphan\r\nRECURRENCE-ID:20240612T090000Z\r\nDTSTART:20240612T090000Z\r\nSUMMARY:Lonely\r\n"));
+  const std::string text =
+      feed(vevent("UID:orphan\r\nRECURRENCE-ID:20240612T090000Z\r\nDTSTART:20240612T090000Z\r\nSUMMARY:Lonely\r\n"));
   EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Lonely | 2024-06-12 09:00 - 2024-06-12 09:00"}));
 }
 
 TEST_F(FeedImport, SummaryOnlyOverrideWithoutStartKeepsTheTimes) {
-  const std::string text = feed(
-      vevent("UID:s\r\nSUMMARY:Run\r\nDTSTART:20240611T050000Z\r\nDTEND:20240611T060000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n") +
-      vevent("UID:s\r\nRECURRENCE-ID:20240612T050000Z\r\nSUMMARY:Long run\r\nLAST-MODIFIED:20240601T000000Z\r\n"));
+  const std::string text =
+      feed(vevent("UID:s\r\nSUMMARY:Run\r\nDTSTART:20240611T050000Z\r\nDTEND:20240611T060000Z\r\nRRULE:FREQ=DAILY;"
+                  "COUNT=2\r\n") +
+           vevent("UID:s\r\nRECURRENCE-ID:20240612T050000Z\r\nSUMMARY:Long run\r\nLAST-MODIFIED:20240601T000000Z\r\n"));
   const std::vector<CalendarEvent> events = import_ok(text);
   EXPECT_EQ(render(events), (std::vector<std::string>{"Run | 2024-06-11 05:00 - 2024-06-11 06:00",
                                                       "Long run | 2024-06-12 05:00 - 2024-06-12 06:00"}));
@@ -229,20 +231,20 @@ TEST_F(FeedImport, SummaryOnlyOverrideWithoutStartKeepsTheTimes) {
 
 // Times before 1970 are real instants: a series begun then keeps the length DTEND gives it.
 TEST_F(FeedImport, SeriesBegunBefore1970KeepsItsLength) {
-  const std::string text = feed(vevent(
-      "UID:old\r\nSUMMARY:Anniversary\r\nDTSTART:19690611T090000Z\r\nDTEND:19690611T103000Z\r\n"
-      "RRULE:FREQ=YEARLY\r\n"));
+  const std::string text =
+      feed(vevent("UID:old\r\nSUMMARY:Anniversary\r\nDTSTART:19690611T090000Z\r\nDTEND:19690611T103000Z\r\n"
+                  "RRULE:FREQ=YEARLY\r\n"));
   EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Anniversary | 2024-06-11 09:00 - 2024-06-11 10:30"}));
 }
 
 // SEQUENCE is a decimal number, leading zeros and all.
 TEST_F(FeedImport, SequenceWithLeadingZerosStillCounts) {
-  const std::string text = feed(
-      vevent("UID:q\r\nSUMMARY:Daily\r\nDTSTART:20240611T090000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n") +
-      vevent("UID:q\r\nRECURRENCE-ID:20240612T090000Z\r\nSEQUENCE:000000000002\r\nSUMMARY:Second edit\r\n") +
-      vevent("UID:q\r\nRECURRENCE-ID:20240612T090000Z\r\nSEQUENCE:+1\r\nSUMMARY:First edit\r\n"));
+  const std::string text =
+      feed(vevent("UID:q\r\nSUMMARY:Daily\r\nDTSTART:20240611T090000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n") +
+           vevent("UID:q\r\nRECURRENCE-ID:20240612T090000Z\r\nSEQUENCE:000000000002\r\nSUMMARY:Second edit\r\n") +
+           vevent("UID:q\r\nRECURRENCE-ID:20240612T090000Z\r\nSEQUENCE:+1\r\nSUMMARY:First edit\r\n"));
   EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Daily | 2024-06-11 09:00 - 2024-06-11 09:00",
-                                                              "Second edit | 2024-06-12 09:00 - 2024-06-12 09:00"}));
+                                                               "Second edit | 2024-06-12 09:00 - 2024-06-12 09:00"}));
 }
 
 TEST_F(FeedImport, SameUidTwiceKeepsOnlyTheFirstOfEqualStarts) {
@@ -273,14 +275,14 @@ TEST_F(FeedImport, CapsAndFailures) {
 // Only occurrences whose day lies in the window count toward the limit: the minutes of the day
 // before it (whose midnight is before the window) and of the day after it do not.
 TEST_F(FeedImport, AllDayLimitCountsOnlyDaysInTheWindow) {
-  const std::string text = feed(vevent(
-      "UID:m\r\nSUMMARY:Minutes\r\nDTSTART;VALUE=DATE:20240609\r\nRRULE:FREQ=MINUTELY;COUNT=11000\r\n"));
+  const std::string text =
+      feed(vevent("UID:m\r\nSUMMARY:Minutes\r\nDTSTART;VALUE=DATE:20240609\r\nRRULE:FREQ=MINUTELY;COUNT=11000\r\n"));
   const std::vector<CalendarEvent> events = import_ok(text);
   ASSERT_EQ(events.size(), 7u);  // 10 to 16 June; 9560 occurrences before the repeats are dropped
   EXPECT_EQ(render(events).front(), "Minutes | 2024-06-09 23:00 - 2024-06-10 23:00 | all day, alarm 2024-06-10 08:00");
   // The last day of the window: from 9 August on, each minute of the day itself counts.
-  const std::string at_end = feed(vevent(
-      "UID:e\r\nSUMMARY:Late\r\nDTSTART;VALUE=DATE:20240809\r\nRRULE:FREQ=SECONDLY;INTERVAL=9\r\n"));
+  const std::string at_end =
+      feed(vevent("UID:e\r\nSUMMARY:Late\r\nDTSTART;VALUE=DATE:20240809\r\nRRULE:FREQ=SECONDLY;INTERVAL=9\r\n"));
   EXPECT_EQ(render(import_ok(at_end)),
             (std::vector<std::string>{"Late | 2024-08-08 23:00 - 2024-08-09 23:00 | all day, alarm 2024-08-09 08:00"}));
 }
@@ -313,11 +315,11 @@ TEST(FeedZoneNames, RewritesTheSevenFormsOnly) {
             "TZID:Asia/Tokyo\r\nX-WR-TIMEZONE:Asia/Tokyo\nDTSTART;TZID=\"Asia/Tokyo\":1\n"
             "DTSTART;TZID=Asia/Tokyo:1\nA;TZID=Asia/Tokyo;B=1:2\n");
   const char* const unchanged[] = {
-      "TZID:Tokyo Standard Time",            // no line break after it
-      "TZID=Tokyo Standard Time\r\n",        // a parameter needs ':' or ';'
-      "TZID:tokyo standard time\n",          // case-sensitive
-      "TZID= Tokyo Standard Time:1\n",       // exact
-      "TZID=\"Tokyo Standard Time:1\n",      // unclosed quote
+      "TZID:Tokyo Standard Time",        // no line break after it
+      "TZID=Tokyo Standard Time\r\n",    // a parameter needs ':' or ';'
+      "TZID:tokyo standard time\n",      // case-sensitive
+      "TZID= Tokyo Standard Time:1\n",   // exact
+      "TZID=\"Tokyo Standard Time:1\n",  // unclosed quote
       "SUMMARY:Tokyo Standard Time\n",
   };
   for (const char* text : unchanged) EXPECT_EQ(rewrite_windows_zone_names(text), text);

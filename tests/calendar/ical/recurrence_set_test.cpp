@@ -66,8 +66,8 @@ const ZoneLookup kLookup = [](std::string_view tzid) -> const TimeZone* {
 TEST(RecurrenceSet, WallTimeStaysAcrossClockChanges) {
   const RecurrenceSet set = zoned_set("20240329T090000", "FREQ=DAILY;COUNT=3");
   const SetExpansion e = expand_recurrence_set(set, 0, utc("20300101T000000"), 100, kLookup);
-  EXPECT_EQ(instants(e), (std::vector<std::int64_t>{utc("20240329T080000"), utc("20240330T080000"),
-                                                     utc("20240331T070000")}));
+  EXPECT_EQ(instants(e),
+            (std::vector<std::int64_t>{utc("20240329T080000"), utc("20240330T080000"), utc("20240331T070000")}));
   EXPECT_EQ(e.occurrences[2].wall, (CivilDateTime{{2024, 3, 31}, 9, 0, 0}));
   EXPECT_FALSE(e.truncated);
 }
@@ -87,15 +87,15 @@ TEST(RecurrenceSet, ExdatesAndRdatesOfEveryKind) {
   RecurrenceSet set = zoned_set("20240304T090000", "FREQ=DAILY;COUNT=8");
   set.exdates = {value("20240305T090000", "Test/Summer"),  // 08:00Z
                  value("20240306T080000Z"),
-                 value("20240307"),                       // the whole wall date
-                 value("20240308T090000"),                // floating: the set's zone
-                 value("20240309T100000", "Test/Summer")}; // no occurrence at that time
+                 value("20240307"),                                    // the whole wall date
+                 value("20240308T090000"),                             // floating: the set's zone
+                 value("20240309T100000", "Test/Summer")};             // no occurrence at that time
   set.rdates = {value("20240320T120000Z"), value("20240304T080000Z"),  // DTSTART again
                 value("20240321")};
   const SetExpansion e = expand_recurrence_set(set, 0, utc("20300101T000000"), 100, kLookup);
-  EXPECT_EQ(instants(e), (std::vector<std::int64_t>{
-                             utc("20240304T080000"), utc("20240309T080000"), utc("20240310T080000"),
-                             utc("20240311T080000"), utc("20240320T120000"), utc("20240320T230000")}));
+  EXPECT_EQ(instants(e),
+            (std::vector<std::int64_t>{utc("20240304T080000"), utc("20240309T080000"), utc("20240310T080000"),
+                                       utc("20240311T080000"), utc("20240320T120000"), utc("20240320T230000")}));
   EXPECT_EQ(e.occurrences[4].wall, (CivilDateTime{{2024, 3, 20}, 13, 0, 0}));
 }
 

@@ -57,18 +57,14 @@ struct InstantCase {
 const InstantCase kInstantCases[] = {
     {"Utc", utc({{2024, 3, 1}, 9, 0, 0}), "America/New_York", 1709283600000},
     {"Tzid", zoned("Europe/Berlin", {{2024, 3, 1}, 10, 0, 0}), std::nullopt, 1709283600000},
-    {"WindowsTzid", zoned("W. Europe Standard Time", {{2024, 3, 1}, 10, 0, 0}), std::nullopt,
-     1709283600000},
-    {"UnknownTzidUsesCalendarZone", zoned("Nowhere", {{2024, 7, 1}, 10, 0, 0}), "Europe/Paris",
+    {"WindowsTzid", zoned("W. Europe Standard Time", {{2024, 3, 1}, 10, 0, 0}), std::nullopt, 1709283600000},
+    {"UnknownTzidUsesCalendarZone", zoned("Nowhere", {{2024, 7, 1}, 10, 0, 0}), "Europe/Paris", 1719820800000},
+    {"LowerCaseWindowsNameUsesCalendarZone", zoned("tokyo standard time", {{2024, 7, 1}, 10, 0, 0}), "Europe/Paris",
      1719820800000},
-    {"LowerCaseWindowsNameUsesCalendarZone", zoned("tokyo standard time", {{2024, 7, 1}, 10, 0, 0}),
-     "Europe/Paris", 1719820800000},
-    {"UnknownTzidAndNoCalendarZoneUsesLocal", zoned("Nowhere", {{2024, 7, 1}, 10, 0, 0}),
-     std::nullopt, 1719795600000},
-    {"UnknownTzidAndUnknownCalendarZoneUsesLocal", zoned("Nowhere", {{2024, 7, 1}, 10, 0, 0}),
-     "Atlantis", 1719795600000},
-    {"FloatingInCalendarZone", floating({{2024, 7, 1}, 10, 0, 0}), " America/New_York ",
-     1719842400000},
+    {"UnknownTzidAndNoCalendarZoneUsesLocal", zoned("Nowhere", {{2024, 7, 1}, 10, 0, 0}), std::nullopt, 1719795600000},
+    {"UnknownTzidAndUnknownCalendarZoneUsesLocal", zoned("Nowhere", {{2024, 7, 1}, 10, 0, 0}), "Atlantis",
+     1719795600000},
+    {"FloatingInCalendarZone", floating({{2024, 7, 1}, 10, 0, 0}), " America/New_York ", 1719842400000},
     {"FloatingInLocalZone", floating({{2024, 7, 1}, 10, 0, 0}), std::nullopt, 1719795600000},
     {"DateIsMidnightInCalendarZone", date({2024, 7, 1}), "Europe/Berlin", 1719784800000},
     // Skipped hour: the offset after the jump, applied to the unshifted wall time.
@@ -78,11 +74,9 @@ const InstantCase kInstantCases[] = {
     {"BerlinRepeated", zoned("Europe/Berlin", {{2024, 10, 27}, 2, 30, 0}), std::nullopt, 1729989000000},
     {"NewYorkRepeated", floating({{2024, 11, 3}, 1, 30, 0}), "America/New_York", 1730611800000},
     // Samoa skipped a whole day: three hours later still does not exist, then no instant...
-    {"SkippedDayHasNoInstant", zoned("Pacific/Apia", {{2011, 12, 30}, 12, 0, 0}), "Asia/Tokyo",
-     std::nullopt},
+    {"SkippedDayHasNoInstant", zoned("Pacific/Apia", {{2011, 12, 30}, 12, 0, 0}), "Asia/Tokyo", std::nullopt},
     // ...but late that day the search reaches 31 December and its offset of +14 h.
-    {"SkippedDayLateFindsNextDay", zoned("Pacific/Apia", {{2011, 12, 30}, 23, 0, 0}), std::nullopt,
-     1325235600000},
+    {"SkippedDayLateFindsNextDay", zoned("Pacific/Apia", {{2011, 12, 30}, 23, 0, 0}), std::nullopt, 1325235600000},
     {"InvalidDate", zoned("Europe/Berlin", {{2023, 2, 29}, 10, 0, 0}), std::nullopt, std::nullopt},
     {"InvalidTime", utc({{2024, 1, 1}, 24, 0, 0}), std::nullopt, std::nullopt},
     {"BeforeEpochIsNegative", utc({{1969, 7, 20}, 20, 17, 0}), std::nullopt, -14182980000},
@@ -174,18 +168,16 @@ struct EndCase {
   std::int64_t want;
 };
 
-constexpr std::int64_t kTimedStart = 1709283600000;     // 2024-03-01 09:00Z
-constexpr std::int64_t kAllDayStart = 1709247600000;    // 2024-03-01 00:00 Berlin
+constexpr std::int64_t kTimedStart = 1709283600000;   // 2024-03-01 09:00Z
+constexpr std::int64_t kAllDayStart = 1709247600000;  // 2024-03-01 00:00 Berlin
 const DateValue kTimed = utc({{2024, 3, 1}, 9, 0, 0});
 const DateValue kAllDay = date({2024, 3, 1});
 
 const EndCase kEndCases[] = {
     {"Dtend", utc({{2024, 3, 1}, 10, 0, 0}), "PT5H", kTimed, kTimedStart + kHourMs},
     {"DtendEqualToStart", utc({{2024, 3, 1}, 9, 0, 0}), std::nullopt, kTimed, kTimedStart},
-    {"DtendBeforeStartFallsToDuration", utc({{2024, 3, 1}, 8, 0, 0}), "PT2H", kTimed,
-     kTimedStart + 2 * kHourMs},
-    {"DtendUnreadableFallsToDuration", utc({{2024, 2, 30}, 8, 0, 0}), "PT2H", kTimed,
-     kTimedStart + 2 * kHourMs},
+    {"DtendBeforeStartFallsToDuration", utc({{2024, 3, 1}, 8, 0, 0}), "PT2H", kTimed, kTimedStart + 2 * kHourMs},
+    {"DtendUnreadableFallsToDuration", utc({{2024, 2, 30}, 8, 0, 0}), "PT2H", kTimed, kTimedStart + 2 * kHourMs},
     {"Duration", std::nullopt, "PT1H30M", kTimed, kTimedStart + 90 * 60'000},
     {"NegativeDuration", std::nullopt, "-PT1H", kTimed, kTimedStart},
     {"ZeroDuration", std::nullopt, "PT0S", kTimed, kTimedStart},
@@ -215,8 +207,7 @@ TEST_F(CalendarTime, AllDayEndsFollowLocalMidnightAcrossClockChanges) {
 
 TEST_F(CalendarTime, TimedEndSaturates) {
   const std::int64_t near_end = std::numeric_limits<std::int64_t>::max() - 1000;
-  EXPECT_EQ(event_end(std::nullopt, "P1D", kTimed, near_end, std::nullopt),
-            std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(event_end(std::nullopt, "P1D", kTimed, near_end, std::nullopt), std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace

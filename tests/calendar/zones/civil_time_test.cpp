@@ -12,14 +12,8 @@ struct DayCase {
 };
 
 const DayCase kDayCases[] = {
-    {{1970, 1, 1}, 0, 3},
-    {{1969, 12, 31}, -1, 2},
-    {{2000, 2, 29}, 11016, 1},
-    {{2000, 3, 1}, 11017, 2},
-    {{2024, 3, 1}, 19783, 4},
-    {{1900, 3, 1}, -25508, 3},
-    {{1600, 1, 1}, -135140, 5},
-    {{2100, 12, 31}, 47846, 4},
+    {{1970, 1, 1}, 0, 3},     {{1969, 12, 31}, -1, 2},   {{2000, 2, 29}, 11016, 1},  {{2000, 3, 1}, 11017, 2},
+    {{2024, 3, 1}, 19783, 4}, {{1900, 3, 1}, -25508, 3}, {{1600, 1, 1}, -135140, 5}, {{2100, 12, 31}, 47846, 4},
 };
 
 TEST(CivilTime, KnownDays) {
@@ -47,8 +41,7 @@ TEST(CivilTime, SecondsBeforeAndAfterEpoch) {
   EXPECT_EQ(seconds_from_civil({{2024, 3, 10}, 7, 0, 0}), 1710054000);
   EXPECT_EQ(civil_from_seconds(1710054000), (CivilDateTime{{2024, 3, 10}, 7, 0, 0}));
   // A leap second as written is the first second of the next minute.
-  EXPECT_EQ(seconds_from_civil({{2016, 12, 31}, 23, 59, 60}),
-            seconds_from_civil({{2017, 1, 1}, 0, 0, 0}));
+  EXPECT_EQ(seconds_from_civil({{2016, 12, 31}, 23, 59, 60}), seconds_from_civil({{2017, 1, 1}, 0, 0, 0}));
 }
 
 TEST(CivilTime, Validity) {

@@ -12,10 +12,7 @@ class ScopedTz {
   explicit ScopedTz(std::optional<std::string> value) : saved_(os::get_env("TZ")) {
     EXPECT_TRUE(os::set_env("TZ", value).ok());
   }
-  ~ScopedTz() {
-    (void)os::set_env("TZ", saved_.kind == os::EnvKind::set ? std::optional(saved_.value)
-                                                             : std::nullopt);
-  }
+  ~ScopedTz() { (void)os::set_env("TZ", saved_.kind == os::EnvKind::set ? std::optional(saved_.value) : std::nullopt); }
 
  private:
   os::EnvValue saved_;

@@ -7,9 +7,7 @@
 namespace velmot::calendar::zones {
 namespace {
 
-std::int64_t utc(int y, int mo, int d, int h = 0, int mi = 0) {
-  return seconds_from_civil({{y, mo, d}, h, mi, 0});
-}
+std::int64_t utc(int y, int mo, int d, int h = 0, int mi = 0) { return seconds_from_civil({{y, mo, d}, h, mi, 0}); }
 
 struct ChangeCase {
   const char* name;
@@ -67,9 +65,8 @@ TEST(PosixTz, StandardTimeOnly) {
 
 TEST(PosixTz, RejectsMalformedRules) {
   for (const char* text : {"", "AB5", "EST", "EST25", "EST5EDT,M3.2.0", "EST5EDT,M13.2.0,M11.1.0",
-                           "EST5EDT,M3.6.0,M11.1.0", "EST5EDT,M3.2.7,M11.1.0", "EST5EDT,J0,J100",
-                           "EST5EDT,366,J100", "EST5EDT,M3.2.0/168,M11.1.0", "<+05", "EST5:60",
-                           "EST5EDT,M3.2.0,M11.1.0x"}) {
+                           "EST5EDT,M3.6.0,M11.1.0", "EST5EDT,M3.2.7,M11.1.0", "EST5EDT,J0,J100", "EST5EDT,366,J100",
+                           "EST5EDT,M3.2.0/168,M11.1.0", "<+05", "EST5:60", "EST5EDT,M3.2.0,M11.1.0x"}) {
     EXPECT_FALSE(parse_posix_tz(text)) << text;
   }
 }

@@ -77,13 +77,15 @@ TEST(TimeZone, NamesAreExactAndAliasesCount) {
   ASSERT_NE(berlin, nullptr);
   EXPECT_EQ(berlin->name(), "Europe/Berlin");
   EXPECT_EQ(find_zone("Europe/Berlin"), berlin);
-  for (const char* unknown : {"europe/berlin", "Europe/Berlin ", "", "Mars/Olympus_Mons", "posix/UTC",
-                              "right/UTC", "localtime", "../zoneinfo/UTC"}) {
+  for (const char* unknown : {"europe/berlin", "Europe/Berlin ", "", "Mars/Olympus_Mons", "posix/UTC", "right/UTC",
+                              "localtime", "../zoneinfo/UTC"}) {
     EXPECT_EQ(find_zone(unknown), nullptr) << unknown;
   }
   const std::pair<const char*, const char*> aliases[] = {
-      {"US/Eastern", "America/New_York"}, {"Asia/Calcutta", "Asia/Kolkata"},
-      {"Europe/Kiev", "Europe/Kyiv"},     {"UTC", "Etc/UTC"},
+      {"US/Eastern", "America/New_York"},
+      {"Asia/Calcutta", "Asia/Kolkata"},
+      {"Europe/Kiev", "Europe/Kyiv"},
+      {"UTC", "Etc/UTC"},
       {"GB", "Europe/London"},
   };
   for (const auto& [alias, target] : aliases) {

@@ -49,8 +49,7 @@ TEST(Tzif, RejectsDamagedFiles) {
   std::vector<unsigned char> bad_magic = good;
   bad_magic[0] = 'X';
   EXPECT_FALSE(parse_tzif(bad_magic).ok());
-  for (std::size_t cut : {std::size_t{0}, std::size_t{20}, std::size_t{44}, good.size() / 2,
-                          good.size() - 1}) {
+  for (std::size_t cut : {std::size_t{0}, std::size_t{20}, std::size_t{44}, good.size() / 2, good.size() - 1}) {
     EXPECT_FALSE(parse_tzif(std::span(good).first(cut)).ok()) << cut;
   }
   std::vector<unsigned char> bad_footer = good;

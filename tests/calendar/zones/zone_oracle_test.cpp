@@ -26,8 +26,8 @@ std::string expected_table(const test_support::TempDir& dir) {
     std::ofstream out(names);
     for (const EmbeddedZone& z : embedded_zones()) out << z.name << '\n';
   }
-  const std::string command = std::string(VELMOT_PYTHON3) + " " + VELMOT_ZONE_ORACLE + " " +
-                              VELMOT_ZONEINFO_DIR + " " + names + " " + table;
+  const std::string command =
+      std::string(VELMOT_PYTHON3) + " " + VELMOT_ZONE_ORACLE + " " + VELMOT_ZONEINFO_DIR + " " + names + " " + table;
   if (std::system(command.c_str()) != 0) return {};
   std::ifstream in(table);
   std::stringstream text;

@@ -178,8 +178,8 @@ class TrustedAuthority {
     change_root_store([this](HCERTSTORE store) {
       const PCCERT_CONTEXT wanted = ::CertCreateCertificateContext(X509_ASN_ENCODING, bytes(), size());
       if (!wanted) return false;
-      const PCCERT_CONTEXT found = ::CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING,
-                                                                 wanted, nullptr);
+      const PCCERT_CONTEXT found =
+          ::CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted, nullptr);
       ::CertFreeCertificateContext(wanted);
       return found && ::CertDeleteCertificateFromStore(found);  // also frees `found`
     });
