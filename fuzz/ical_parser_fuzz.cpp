@@ -13,6 +13,7 @@
 namespace {
 
 using namespace velmot::calendar::ical;
+using namespace velmot::calendar::zones;
 
 void check_inside(std::string_view view, const std::string& buffer) {
   if (view.empty()) return;
