@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "storage/alarm_settings.h"
+
 namespace velmot::alarm {
 
 namespace {
@@ -37,8 +39,7 @@ std::int16_t sample_at(std::uint32_t i, float gain) {
 }  // namespace
 
 std::string alarm_tone_wav(std::uint8_t level) {
-  const std::uint8_t clamped = std::clamp<std::uint8_t>(level, 1, 100);
-  const float gain = static_cast<float>(clamped) / 100.0f;
+  const float gain = static_cast<float>(storage::tone_level_in_range(level)) / 100.0f;
 
   std::string wav;
   wav.reserve(kAlarmToneBytes);

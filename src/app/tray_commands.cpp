@@ -59,11 +59,11 @@ void add_quick_reminder(SharedStateLock* state, std::uint32_t minutes, std::uint
   }
 }
 
-SnoozePair current_snooze_pair(SharedStateLock* state) {
+storage::SnoozePair current_snooze_pair(SharedStateLock* state) {
   if (!state) return kFallbackSnoozePair;
   auto shared = state->lock();
   if (shared.poisoned()) return kFallbackSnoozePair;
-  return effective_snooze_pair(shared->store.data);
+  return storage::effective_snooze_pair(shared->store.data);
 }
 
 std::uint8_t test_alarm_level(SharedStateLock* state) {

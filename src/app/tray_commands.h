@@ -25,7 +25,7 @@ void set_snooze_minutes(SharedStateLock* state, std::uint32_t short_minutes, std
 void add_quick_reminder(SharedStateLock* state, std::uint32_t minutes, std::uint64_t now_ms);
 
 // The pair whose menu item carries the check mark (kFallbackSnoozePair without a state).
-SnoozePair current_snooze_pair(SharedStateLock* state);
+storage::SnoozePair current_snooze_pair(SharedStateLock* state);
 // The level the test sound plays at: alarm_volume_percent, or 100 without a state.
 std::uint8_t test_alarm_level(SharedStateLock* state);
 

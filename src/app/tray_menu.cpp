@@ -51,16 +51,9 @@ const TrayMenuEntry* find_tray_command(std::uint16_t id) {
   return it == kEntries.end() ? nullptr : &*it;
 }
 
-SnoozePair effective_snooze_pair(const storage::AppData& data) {
-  const std::uint32_t short_minutes = std::clamp<std::uint32_t>(data.alarm_snooze_short_minutes, 1, 60);
-  std::uint32_t long_minutes = std::min<std::uint32_t>(data.alarm_snooze_long_minutes, 120);
-  if (long_minutes <= short_minutes) long_minutes = short_minutes + 1;
-  return {short_minutes, long_minutes};
-}
-
-std::optional<std::uint16_t> checked_snooze_command(SnoozePair pair) {
+std::optional<std::uint16_t> checked_snooze_command(storage::SnoozePair pair) {
   for (const TrayMenuEntry& e : kEntries) {
-    if (e.action == TrayAction::set_snooze && SnoozePair{e.value, e.value2} == pair) return e.id;
+    if (e.action == TrayAction::set_snooze && storage::SnoozePair{e.value, e.value2} == pair) return e.id;
   }
   return std::nullopt;
 }

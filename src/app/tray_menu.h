@@ -6,9 +6,7 @@
 #include <optional>
 #include <span>
 
-namespace velmot::storage {
-struct AppData;
-}
+#include "storage/alarm_settings.h"
 
 namespace velmot::app {
 
@@ -39,18 +37,9 @@ std::span<const TrayMenuEntry> tray_menu_entries();
 // The entry of a command id, or null for an unknown id (and for 0).
 const TrayMenuEntry* find_tray_command(std::uint16_t id);
 
-struct SnoozePair {
-  std::uint32_t short_minutes = 0;
-  std::uint32_t long_minutes = 0;
-  bool operator==(const SnoozePair&) const = default;
-};
-
-// The pair the alarm box offers: short 1 to 60 (0 counts as 1); long at most 120 and always
-// greater than short (else short + 1).
-SnoozePair effective_snooze_pair(const storage::AppData& data);
 // What the menu shows when the state cannot be read (unset or poisoned).
-inline constexpr SnoozePair kFallbackSnoozePair{5, 10};
+inline constexpr storage::SnoozePair kFallbackSnoozePair{5, 10};
 // The snooze item whose pair equals `pair`, or none when no item matches.
-std::optional<std::uint16_t> checked_snooze_command(SnoozePair pair);
+std::optional<std::uint16_t> checked_snooze_command(storage::SnoozePair pair);
 
 }  // namespace velmot::app

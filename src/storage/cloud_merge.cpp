@@ -1,7 +1,6 @@
 #include "storage/cloud_merge.h"
 
-#include <algorithm>
-
+#include "storage/alarm_settings.h"
 #include "storage/media_keys.h"
 
 namespace velmot::storage {
@@ -67,11 +66,11 @@ bool merge_events(AppData& local, const AppData& remote) {
 bool merge_settings(AppData& local, const AppData& remote) {
   const std::uint64_t remote_time = settings_time(remote);
   if (remote_time <= local.settings_updated_at_ms) return false;
-  local.alarm_lead_minutes = std::clamp<std::uint32_t>(remote.alarm_lead_minutes, 1, 120);
-  local.alarm_volume_percent = std::clamp<std::uint8_t>(remote.alarm_volume_percent, 1, 100);
-  const std::uint32_t short_snooze = std::clamp<std::uint32_t>(remote.alarm_snooze_short_minutes, 1, 60);
-  local.alarm_snooze_short_minutes = short_snooze;
-  local.alarm_snooze_long_minutes = std::clamp<std::uint32_t>(remote.alarm_snooze_long_minutes, short_snooze + 1, 120);
+  local.alarm_lead_minutes = lead_minutes_in_range(remote.alarm_lead_minutes);
+  local.alarm_volume_percent = tone_level_in_range(remote.alarm_volume_percent);
+  const SnoozePair snooze = effective_snooze_pair(remote);
+  local.alarm_snooze_short_minutes = snooze.short_minutes;
+  local.alarm_snooze_long_minutes = snooze.long_minutes;
   local.settings_updated_at_ms = remote_time;
   return true;
 }

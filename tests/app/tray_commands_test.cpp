@@ -123,7 +123,7 @@ TEST_F(TrayCommands, MenuReadsTheEffectivePairAndTheToneLevel) {
     shared->store.data.alarm_snooze_long_minutes = 200;
     shared->store.data.alarm_volume_percent = 0;
   }
-  EXPECT_EQ(current_snooze_pair(state_.get()), (SnoozePair{60, 120}));
+  EXPECT_EQ(current_snooze_pair(state_.get()), (storage::SnoozePair{60, 120}));
   EXPECT_EQ(test_alarm_level(state_.get()), 0);  // the tone itself counts 0 as 1
 }
 

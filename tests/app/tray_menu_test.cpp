@@ -64,7 +64,7 @@ TEST(TrayMenu, CommandValues) {
 struct SnoozeCase {
   const char* name;
   std::uint32_t stored_short, stored_long;
-  SnoozePair effective;
+  storage::SnoozePair effective;
   std::optional<std::uint16_t> checked;
 };
 
@@ -86,7 +86,7 @@ TEST_P(EffectiveSnooze, PairAndCheckMark) {
   storage::AppData data;
   data.alarm_snooze_short_minutes = c.stored_short;
   data.alarm_snooze_long_minutes = c.stored_long;
-  const SnoozePair pair = effective_snooze_pair(data);
+  const storage::SnoozePair pair = storage::effective_snooze_pair(data);
   EXPECT_EQ(pair.short_minutes, c.effective.short_minutes);
   EXPECT_EQ(pair.long_minutes, c.effective.long_minutes);
   EXPECT_EQ(checked_snooze_command(pair), c.checked);
