@@ -37,15 +37,17 @@ function(velmot_platform_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# Drops velmot_* libraries whose folder has no code yet; other names pass through.
-function(velmot_existing_libraries out)
-  set(kept)
+# Stops the configure when `user` names a velmot_* library that does not exist (a misspelt name,
+# or a folder without code yet, or one added after `user`), so a wrong name never turns into a
+# plain "-lvelmot_..." that fails much later at link time. Other names (Windows and system
+# libraries, imported targets) pass through.
+function(velmot_check_libraries user)
   foreach(lib ${ARGN})
-    if(TARGET ${lib} OR NOT lib MATCHES "^velmot_")
-      list(APPEND kept ${lib})
+    if(lib MATCHES "^velmot_" AND NOT TARGET ${lib})
+      message(FATAL_ERROR "${user} names the library ${lib}, which does not exist (yet): its folder is missing, "
+                          "has no code for this build, or is added after ${user}")
     endif()
   endforeach()
-  set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
 # velmot_folder_library(NAME [LIBS ...] [EXCLUDE file ...] [FOLDERS sub ...]): library velmot_NAME
@@ -64,10 +66,10 @@ function(velmot_folder_library name)
   if(NOT srcs)
     return()  # a folder whose code has not arrived yet
   endif()
-  velmot_existing_libraries(libs ${ARG_LIBS})
+  velmot_check_libraries(velmot_${name} ${ARG_LIBS})
   add_library(velmot_${name} STATIC ${srcs})
   target_include_directories(velmot_${name} PUBLIC ${VELMOT_SOURCE_ROOT}/src)
-  target_link_libraries(velmot_${name} PUBLIC ${libs})
+  target_link_libraries(velmot_${name} PUBLIC ${ARG_LIBS})
   velmot_warnings(velmot_${name})
   set_property(GLOBAL APPEND PROPERTY VELMOT_LIBRARIES velmot_${name})
 endfunction()
@@ -104,10 +106,10 @@ function(velmot_test_program name)
   if(NOT srcs)
     return()
   endif()
-  velmot_existing_libraries(libs ${ARG_LIBS})
+  velmot_check_libraries(${name} ${ARG_LIBS})
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${VELMOT_SOURCE_ROOT}/src ${VELMOT_SOURCE_ROOT}/tests)
-  target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VELMOT_FIXTURES="${VELMOT_SOURCE_ROOT}/tests/fixtures")
   velmot_warnings(${name})
