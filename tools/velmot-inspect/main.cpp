@@ -9,6 +9,7 @@
 #include <io.h>
 #endif
 
+#include "calendar/zones/time_zone.h"
 #include "command.h"
 #include "os/os.h"
 #include "os/text.h"
@@ -57,12 +58,16 @@ int run(const Args& argv) {
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
   std::ios::sync_with_stdio(false);
+  if (argv.size() == 2 && argv[1] == "--version") {
+    write_stdout("time-zone database " + std::string(calendar::zones::zone_database_version()) + "\n");
+    return 0;
+  }
   if (argv.size() >= 2) {
     for (const Command& c : commands()) {
       if (argv[1] == c.name) return c.run(Args(argv.begin() + 2, argv.end()));
     }
   }
-  std::string usage = "usage: velmot-inspect COMMAND ...\n";
+  std::string usage = "usage: velmot-inspect COMMAND ... | --version\n";
   for (const Command& c : commands())
     usage += std::string("  velmot-inspect ") + c.usage + "\n      " + c.summary + "\n";
   std::fputs(usage.c_str(), stderr);

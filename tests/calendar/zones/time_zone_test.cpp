@@ -37,6 +37,12 @@ const WallCase kWallCases[] = {
     {"ApiaSkippedDay", "Pacific/Apia", {{2011, 12, 30}, 12, 0, 0}, LocalKind::skipped, -36000, 50400},
     // Lord Howe Island moves its clocks by half an hour.
     {"LordHoweRepeated", "Australia/Lord_Howe", {{2024, 4, 7}, 1, 45, 0}, LocalKind::repeated, 39600, 37800},
+    // Changes that older releases of the database do not hold (2025b put each an hour off).
+    {"VancouverStaysOnDaylightTime", "America/Vancouver", {{2026, 12, 22}, 9, 0, 0}, LocalKind::unique, -25200, -25200},
+    {"EdmontonStaysOnDaylightTime", "America/Edmonton", {{2026, 12, 22}, 9, 0, 0}, LocalKind::unique, -21600, -21600},
+    {"WinnipegStaysOnDaylightTime", "America/Winnipeg", {{2026, 12, 22}, 9, 0, 0}, LocalKind::unique, -18000, -18000},
+    {"HavanaStaysOnDaylightTime", "America/Havana", {{2026, 12, 22}, 9, 0, 0}, LocalKind::unique, -14400, -14400},
+    {"CasablancaDropsTheExtraHour", "Africa/Casablanca", {{2026, 12, 22}, 9, 0, 0}, LocalKind::unique, 0, 0},
 };
 
 TEST(TimeZone, MapsWallTimesAroundChanges) {
