@@ -22,6 +22,4 @@ void power_monitor_placeholder(SharedStateHandle) { wait_for_stop(); }
 void calendar_alarm_worker_placeholder(SharedStateHandle) { wait_for_stop(); }
 void potplayer_watcher_placeholder(SharedStateHandle) { wait_for_stop(); }
 
-void pause_potplayer_placeholder() {}
-
 }  // namespace velmot::app

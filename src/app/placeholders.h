@@ -1,6 +1,5 @@
 // Stand-ins for the parts of the program that later work brings: the four workers (each only
-// waits for stop_requested), the player's pause command (it finds no player window yet) and
-// the window procedures of the panel and the two dialogs (windows without content).
+// waits for stop_requested) and the window procedures of the panel and the two dialogs (windows without content).
 // Each is replaced where start-up and the tray commands call it.
 #pragma once
 
@@ -12,7 +11,5 @@ void calendar_sync_worker_placeholder(SignalReceiver signals, SharedStateHandle 
 void power_monitor_placeholder(SharedStateHandle state);
 void calendar_alarm_worker_placeholder(SharedStateHandle state);
 void potplayer_watcher_placeholder(SharedStateHandle state);
-
-void pause_potplayer_placeholder();
 
 }  // namespace velmot::app

@@ -2,11 +2,11 @@
 
 #include "app/dialog_windows_win32.h"
 #include "app/panel_toggle_win32.h"
-#include "app/placeholders.h"
 #include "app/shared_state.h"
 #include "app/test_alarm_win32.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
+#include "media/player_control.h"
 #include "os/os.h"
 
 namespace velmot::app {
@@ -17,7 +17,7 @@ void run_tray_command(HWND window, WORD id) {
   switch (entry->action) {
     case TrayAction::separator: return;
     case TrayAction::toggle_panel: toggle_panel(window); return;
-    case TrayAction::pause_player: pause_potplayer_placeholder(); return;
+    case TrayAction::pause_player: media::pause_potplayer(); return;
     case TrayAction::quick_reminder: add_quick_reminder(global_shared_state(), entry->value, os::now_ms()); break;
     case TrayAction::open_reminder_dialog: open_reminder_dialog(window); return;
     case TrayAction::set_lead_minutes: set_alarm_lead_minutes(global_shared_state(), entry->value, os::now_ms()); break;

@@ -213,6 +213,12 @@ Pixels capture_screen(const RECT& area) {
   return p;
 }
 
+std::string screenshot_folder() {
+  const std::string folder = windows_path(VELMOT_SCREENSHOTS);
+  (void)os::create_directories(folder);
+  return folder;
+}
+
 bool save_screenshot(const RECT& area, const std::string& png_path) {
   Capture c = capture_bitmap(area);
   if (!c.bitmap) return false;

@@ -66,6 +66,8 @@ struct Pixels {
   std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 Pixels capture_screen(const RECT& area);
+// The build's screenshot folder as a Windows path, created when missing.
+std::string screenshot_folder();
 // Saves the screen rectangle `area` as a PNG file.
 bool save_screenshot(const RECT& area, const std::string& png_path);
 

@@ -310,12 +310,6 @@ Pixels open_and_capture_tray_menu(HWND window, const std::string& png_path = {})
   return pixels;
 }
 
-std::string screenshot_folder() {
-  const std::string folder = windows_path(VELMOT_SCREENSHOTS);
-  (void)os::create_directories(folder);
-  return folder;
-}
-
 // Item positions without separators: 15 is "Snooze options: 5 / 10 minutes", 19 "60 / 120".
 struct CheckMarkCase {
   int stored_short, stored_long;
