@@ -125,3 +125,18 @@ macro(velmot_subdirectories)
     endif()
   endforeach()
 endmacro()
+
+# velmot_shipped_program(TARGET): a Windows program that a user gets. In an optimised build with
+# debug information (the windows preset) the information moves into TARGET.exe.debug beside it,
+# kept for reading crash reports, and the program is stripped and points to that file.
+function(velmot_shipped_program target)
+  if(NOT WIN32 OR NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+            $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()
