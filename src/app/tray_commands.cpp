@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/local_reminder.h"
+#include "ui/local_reminder.h"
 #include "app/shared_state.h"
 #include "os/saturating.h"
 #include "storage/app_data.h"
@@ -54,7 +54,7 @@ void add_quick_reminder(SharedStateLock* state, std::uint32_t minutes, std::uint
   if (shared.poisoned()) return;
   const std::string title = "Local reminder in " + std::to_string(minutes) + " minutes";
   const std::uint64_t start_ms = os::add_saturating(now_ms, std::uint64_t{minutes} * 60000);
-  if (Status made = create_local_reminder(shared->store, title, start_ms, now_ms); !made) {
+  if (Status made = ui::create_local_reminder(shared->store, title, start_ms, now_ms); !made) {
     shared->warning = made.error().text;
   }
 }

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "app/local_reminder.h"
+#include "ui/local_reminder.h"
 #include "app/shared_state.h"
 #include "os/os.h"
 #include "storage/app_data_json.h"
@@ -160,8 +160,8 @@ TEST_F(TrayCommands, QuickReminderWithAFailedSaveKeepsTheEventForTheNextSave) {
 
 TEST_F(TrayCommands, RemindersInTheSameMillisecondGetDifferentIdsAndTheEndSaturates) {
   auto shared = state_->lock();
-  ASSERT_TRUE(create_local_reminder(shared->store, "a", kNow, kNow).ok());
-  ASSERT_TRUE(create_local_reminder(shared->store, "b", UINT64_MAX - 10, kNow).ok());
+  ASSERT_TRUE(ui::create_local_reminder(shared->store, "a", kNow, kNow).ok());
+  ASSERT_TRUE(ui::create_local_reminder(shared->store, "b", UINT64_MAX - 10, kNow).ok());
   ASSERT_EQ(shared->store.data.calendar_events.size(), 2u);
   for (const auto& [id, e] : shared->store.data.calendar_events) {
     if (e.title == "b") {
@@ -183,7 +183,7 @@ TEST_F(TrayCommands, ReminderTitlesFollowTheEventTitleRule) {
   auto shared = state_->lock();
   for (const Case& c : cases) {
     shared->store.data.calendar_events.clear();
-    ASSERT_TRUE(create_local_reminder(shared->store, c.given, kNow, kNow).ok());
+    ASSERT_TRUE(ui::create_local_reminder(shared->store, c.given, kNow, kNow).ok());
     ASSERT_EQ(shared->store.data.calendar_events.size(), 1u);
     EXPECT_EQ(shared->store.data.calendar_events.begin()->second.title, c.stored) << c.given;
   }

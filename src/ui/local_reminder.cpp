@@ -1,4 +1,4 @@
-#include "app/local_reminder.h"
+#include "ui/local_reminder.h"
 
 #include <atomic>
 #include <string>
@@ -9,7 +9,7 @@
 #include "storage/app_data.h"
 #include "storage/state_store.h"
 
-namespace velmot::app {
+namespace velmot::ui {
 
 namespace {
 
@@ -37,4 +37,4 @@ Status create_local_reminder(storage::StateStore& store, std::string_view title,
   return storage::save_state(store);
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::ui

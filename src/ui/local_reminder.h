@@ -11,7 +11,7 @@ namespace velmot::storage {
 struct StateStore;
 }
 
-namespace velmot::app {
+namespace velmot::ui {
 
 // Inserts a 15-minute local event titled `title` (after the event-title rule) starting at
 // `start_ms`, stamps the state's updated_at_ms with `now_ms` (settings times stay) and saves.
@@ -20,4 +20,4 @@ namespace velmot::app {
 Status create_local_reminder(storage::StateStore& store, std::string_view title, std::uint64_t start_ms,
                              std::uint64_t now_ms);
 
-}  // namespace velmot::app
+}  // namespace velmot::ui

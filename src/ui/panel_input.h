@@ -1,0 +1,28 @@
+// What a left click and a wheel step on the panel do to the shared state and the panel's
+// scroll offsets. `state` is the shared state of global_state, or null while it is not set.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/signals.h"
+#include "os/result.h"
+#include "ui/panel_layout.h"
+
+namespace velmot::ui {
+
+// Opens a media file in the player at a position; fails with a text for the user.
+using ResumeMedia = std::function<Status(const std::string& path, std::uint64_t position_ms)>;
+
+// A click at (x, y) in client pixels resumes the card's item under the state lock, which stays
+// held across the player call. A failure becomes `warning`; then the result is true and the
+// panel needs a repaint.
+bool click_panel(app::SharedStateLock* state, const PanelOffsets& offsets, int x, int y, const ResumeMedia& resume);
+
+// One wheel step (down: one item further) of the list under (x, y) in client pixels. The bound
+// is taken from the lists under the lock (0 without a usable state); the calendar's counts the
+// events that have ended too.
+void scroll_panel(app::SharedStateLock* state, PanelOffsets& offsets, int x, int y, bool down);
+
+}  // namespace velmot::ui

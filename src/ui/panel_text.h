@@ -1,0 +1,49 @@
+// The texts the panel draws, made from the copied state: clocks, dates, card lines and the
+// cut that every drawn text goes through.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/app_data.h"
+
+namespace velmot::ui {
+
+// "{:02}:{:02}:{:02}" of hours (not wrapped at 24), minutes and seconds.
+std::string format_clock(std::uint64_t ms);
+
+// Wall-clock fields of a local time, as the computer's zone gives them.
+struct LocalDateTimeFields {
+  unsigned month = 0;
+  unsigned day = 0;
+  unsigned hour = 0;
+  unsigned minute = 0;
+};
+inline constexpr std::string_view kNoDateTime = "--/-- --:--";
+// "{:02}/{:02} {:02}:{:02}" of day, month, hour and minute; kNoDateTime without fields.
+std::string format_date_time(const std::optional<LocalDateTimeFields>& fields);
+// The first blank-separated piece, or "--/--" without one.
+std::string date_part(std::string_view date_time);
+// The last blank-separated piece, or "--:--" without one.
+std::string time_part(std::string_view date_time);
+
+// `position` of `total` in whole percent, 0 for a total of 0, at most 100.
+unsigned progress_percent(std::uint64_t position, std::uint64_t total);
+// The width in pixels of a progress bar's fill out of its 112.
+int progress_fill_width(unsigned percent);
+
+// The book card's title: the stem of the stored title's display form, or that form itself
+// when it has no stem.
+std::string book_card_title(std::string_view title);
+
+// "OUTLOOK", "GOOGLE" or "LOCAL".
+std::string source_tag(storage::CalendarSource source);
+
+// What a text call draws: control characters (below 32 and 127 to 159) as blanks, at most
+// `max` UTF-16 units, cut without an ellipsis.
+std::u16string drawn_units(std::string_view text, std::size_t max);
+
+}  // namespace velmot::ui
