@@ -13,8 +13,14 @@ add_library(velmot_json INTERFACE)
 target_include_directories(velmot_json SYSTEM INTERFACE ${VELMOT_JSON_INCLUDE})
 target_compile_definitions(velmot_json INTERFACE JSON_USE_IMPLICIT_CONVERSIONS=0)
 
+# velmot/version.h: the project's version for the programs' code.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${CMAKE_BINARY_DIR}/generated/velmot/version.h @ONLY)
+add_library(velmot_version INTERFACE)
+target_include_directories(velmot_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
 function(velmot_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+  # C and C++ only: the resource compiler of a program takes none of these.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Wpedantic -Wshadow -Werror>)
 endfunction()
 
 # Keeps the sources that belong to this build.

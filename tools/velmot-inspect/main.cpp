@@ -13,6 +13,7 @@
 #include "command.h"
 #include "os/os.h"
 #include "os/text.h"
+#include "velmot/version.h"
 
 namespace velmot::inspect {
 
@@ -59,7 +60,8 @@ int run(const Args& argv) {
 #endif
   std::ios::sync_with_stdio(false);
   if (argv.size() == 2 && argv[1] == "--version") {
-    write_stdout("time-zone database " + std::string(calendar::zones::zone_database_version()) + "\n");
+    write_stdout(std::string("velmot-inspect ") + kVersion + "\ntime-zone database " +
+                 std::string(calendar::zones::zone_database_version()) + "\n");
     return 0;
   }
   if (argv.size() >= 2) {
