@@ -11,13 +11,6 @@ void wait_for_stop() {
 }
 }  // namespace
 
-void calendar_sync_worker_placeholder(SignalReceiver signals, SharedStateHandle) {
-  // Shutdown signals once after setting the stop flag; the wait ends at that signal.
-  while (!stop_requested.load(std::memory_order_acquire)) {
-    if (signals.receive_for(std::chrono::milliseconds(60000)) == Received::disconnected) wait_for_stop();
-  }
-}
-
 void power_monitor_placeholder(SharedStateHandle) { wait_for_stop(); }
 void calendar_alarm_worker_placeholder(SharedStateHandle) { wait_for_stop(); }
 void potplayer_watcher_placeholder(SharedStateHandle) { wait_for_stop(); }

@@ -1,5 +1,6 @@
-// Stand-ins for the parts of the program that later work brings: the four workers (each only
-// waits for stop_requested) and the window procedures of the panel and the two dialogs (windows without content).
+// Stand-ins for the parts of the program that later work brings: the workers still to come (each
+// only waits for stop_requested) and the window procedures of the panel and the two dialogs
+// (windows without content).
 // Each is replaced where start-up and the tray commands call it.
 #pragma once
 
@@ -7,7 +8,6 @@
 
 namespace velmot::app {
 
-void calendar_sync_worker_placeholder(SignalReceiver signals, SharedStateHandle state);
 void power_monitor_placeholder(SharedStateHandle state);
 void calendar_alarm_worker_placeholder(SharedStateHandle state);
 void potplayer_watcher_placeholder(SharedStateHandle state);

@@ -11,6 +11,7 @@
 #include "app/standard_error.h"
 #include "app/user_interface_win32.h"
 #include "app/worker_thread.h"
+#include "calendar/sync_worker.h"
 #include "os/unique_win32.h"
 #include "storage/state_store.h"
 
@@ -50,7 +51,7 @@ int run_velmot() {
   // Started in this order and joined in the reverse one.
   std::array<WorkerThread, 4> workers{
       WorkerThread(kCalendarSync, [receiver = std::make_shared<SignalReceiver>(std::move(channel.receiver)),
-                                   state]() mutable { calendar_sync_worker_placeholder(std::move(*receiver), state); }),
+                                   state]() mutable { calendar::calendar_sync_worker(std::move(*receiver), state); }),
       WorkerThread(kPowerMonitor, [state] { power_monitor_placeholder(state); }),
       WorkerThread(kCalendarAlarm, [state] { calendar_alarm_worker_placeholder(state); }),
       WorkerThread(kPotPlayerWatch, [state] { potplayer_watcher_placeholder(state); }),

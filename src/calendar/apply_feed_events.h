@@ -1,0 +1,22 @@
+// Merges one feed's freshly imported events into the stored state while keeping the user's
+// alarm answers for occurrences whose times did not change.
+#pragma once
+
+#include <vector>
+
+#include "os/result.h"
+#include "storage/app_data.h"
+#include "storage/state_store.h"
+
+namespace velmot::calendar {
+
+// Call with the state lock held. Stored events of `source` that `events` no longer holds are
+// removed and tombstoned now; incoming events clear their tombstones. An event whose start, end,
+// all-day flag and alarm time are unchanged keeps its acknowledgement and snooze (a new title
+// alone keeps them); a re-timed one loses them. Entries of another source are ignored, so an
+// empty list clears the feed. Saves the state; on a failed save the merge stays in memory and
+// the save error is returned.
+Status apply_feed_events(storage::StateStore& store, storage::CalendarSource source,
+                         const std::vector<storage::CalendarEvent>& events);
+
+}  // namespace velmot::calendar

@@ -1,0 +1,25 @@
+// The body of the "quorlin-calendar-sync" thread: one pass at once, then one per message on the
+// calendar-sync channel or per 60 seconds without one. Each queued message starts one more pass;
+// repeated signals are not merged.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+
+#include "app/shared_state.h"
+#include "app/signal_channel.h"
+#include "calendar/sync_pass.h"
+
+namespace velmot::calendar {
+
+inline constexpr std::chrono::milliseconds kSyncInterval{60000};
+
+// Returns when `stop` is set (checked before each pass) or the channel is closed. A pass in
+// progress is not interrupted.
+void run_sync_worker(app::SignalReceiver& signals, app::SharedStateLock& state, const SyncServices& services,
+                     const std::atomic<bool>& stop);
+
+// The thread body with the real services. Windows build only.
+void calendar_sync_worker(app::SignalReceiver signals, app::SharedStateHandle state);
+
+}  // namespace velmot::calendar

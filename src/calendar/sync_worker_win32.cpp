@@ -1,0 +1,22 @@
+#include "calendar/sync_worker.h"
+
+#include "app/tray_balloon.h"
+#include "calendar/feed/credential_vault.h"
+#include "calendar/feed/feed_fetch.h"
+#include "calendar/ical/ical_import.h"
+
+namespace velmot::calendar {
+
+void calendar_sync_worker(app::SignalReceiver signals, app::SharedStateHandle state) {
+  const SyncServices services{
+      .load_credentials = feed::load_calendar_credentials,
+      .download = feed::download_feed,
+      .import = [](std::string_view text,
+                   storage::CalendarSource source) { return ical::import_calendar_feed(text, source); },
+      .show_balloon = app::show_tray_balloon,
+      .request_repaint = app::request_repaint,
+  };
+  run_sync_worker(signals, *state, services, app::stop_requested);
+}
+
+}  // namespace velmot::calendar

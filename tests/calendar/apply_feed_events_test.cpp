@@ -1,0 +1,183 @@
+#include "calendar/apply_feed_events.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "os/os.h"
+#include "storage/app_data_json.h"
+#include "test_support/temp_dir.h"
+
+namespace velmot::calendar {
+namespace {
+
+using storage::CalendarEvent;
+using storage::CalendarSource;
+
+constexpr std::uint64_t kNow = 1'700'000'000'000;
+
+CalendarEvent event(const std::string& id, CalendarSource source = CalendarSource::outlook) {
+  CalendarEvent e;
+  e.id = id;
+  e.title = "Standup";
+  e.start_ms = 1'700'100'000'000;
+  e.end_ms = 1'700'101'800'000;
+  e.alarm_at_ms = e.start_ms;
+  e.source = source;
+  e.provider_event_id = "uid|" + std::to_string(e.start_ms);
+  e.updated_at_ms = 1'600'000'000'000;
+  return e;
+}
+
+class ApplyFeedEvents : public testing::Test {
+ protected:
+  void SetUp() override {
+    Result<storage::StateStore> opened =
+        storage::open_store_in(dir_.path(), {[this] { return now_; }, [] { return 0; }});
+    ASSERT_TRUE(opened.ok()) << opened.error().text;
+    store_ = std::move(opened).value();
+  }
+
+  // Stores `e` as the user left it: acknowledged and snoozed.
+  void store_answered(CalendarEvent e) {
+    e.alarm_acknowledged = true;
+    e.snooze_until_ms = kNow + 600'000;
+    store_.data.calendar_events[e.id] = e;
+  }
+
+  storage::AppData saved() const {
+    Result<storage::AppData> data = storage::decode_app_data(*os::read_file(dir_.file("state.json")));
+    EXPECT_TRUE(data.ok());
+    return data ? *data : storage::AppData{};
+  }
+
+  test_support::TempDir dir_;
+  std::uint64_t now_ = kNow;
+  storage::StateStore store_;
+};
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(CalendarEvent&)> change;
+  bool keeps_answers;
+};
+
+const ChangeCase kChanges[] = {
+    {"TitleOnly", [](CalendarEvent& e) { e.title = "Standup (moved room)"; }, true},
+    {"ProviderIdOnly", [](CalendarEvent& e) { e.provider_event_id = "other"; }, true},
+    {"StartByOneMinute", [](CalendarEvent& e) { e.start_ms += 60'000; }, false},
+    {"End", [](CalendarEvent& e) { e.end_ms += 1; }, false},
+    {"AllDay", [](CalendarEvent& e) { e.all_day = true; }, false},
+    {"AlarmTime", [](CalendarEvent& e) { *e.alarm_at_ms += 1; }, false},
+    {"AlarmTimeGone", [](CalendarEvent& e) { e.alarm_at_ms.reset(); }, false},
+};
+
+class ApplyFeedEventsChange : public ApplyFeedEvents, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ApplyFeedEventsChange, AnswersSurviveOnlyWhenTheTimesStay) {
+  const ChangeCase& c = GetParam();
+  CalendarEvent before = event("ical-a");
+  before.updated_at_ms = kNow + 5;  // a merge from a computer whose clock runs ahead
+  store_answered(before);
+  CalendarEvent incoming = event("ical-a");
+  c.change(incoming);
+
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {incoming}).ok());
+  const CalendarEvent& merged = store_.data.calendar_events.at("ical-a");
+  EXPECT_EQ(merged.title, incoming.title);
+  EXPECT_EQ(merged.start_ms, incoming.start_ms);
+  if (c.keeps_answers) {
+    EXPECT_TRUE(merged.alarm_acknowledged);
+    EXPECT_EQ(merged.snooze_until_ms, kNow + 600'000);
+    EXPECT_EQ(merged.updated_at_ms, kNow + 5);  // the larger of the stored and the incoming time
+  } else {
+    EXPECT_FALSE(merged.alarm_acknowledged);
+    EXPECT_EQ(merged.snooze_until_ms, std::nullopt);
+    EXPECT_EQ(merged.updated_at_ms, kNow + 6);  // beyond the stored time even with the clock behind
+  }
+  EXPECT_EQ(saved().calendar_events.at("ical-a"), merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calendar, ApplyFeedEventsChange, testing::ValuesIn(kChanges),
+                         [](const testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ApplyFeedEvents, ReTimedEventTakesTheNewestOfItsTimes) {
+  store_answered(event("ical-a"));  // stored at 1'600'000'000'000
+  CalendarEvent moved = event("ical-a");
+  moved.start_ms += 60'000;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {moved}).ok());
+  EXPECT_EQ(store_.data.calendar_events.at("ical-a").updated_at_ms, kNow);
+
+  moved.start_ms += 60'000;
+  moved.updated_at_ms = kNow + 100;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {moved}).ok());
+  EXPECT_EQ(store_.data.calendar_events.at("ical-a").updated_at_ms, kNow + 100);
+}
+
+TEST_F(ApplyFeedEvents, StoredTimeAtTheEndOfTimeStaysThere) {
+  CalendarEvent stored = event("ical-a");
+  stored.updated_at_ms = UINT64_MAX;
+  store_.data.calendar_events[stored.id] = stored;
+  CalendarEvent moved = event("ical-a");
+  moved.start_ms += 1;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {moved}).ok());
+  EXPECT_EQ(store_.data.calendar_events.at("ical-a").updated_at_ms, UINT64_MAX);
+}
+
+TEST_F(ApplyFeedEvents, NewEventIsStampedNoEarlierThanNow) {
+  CalendarEvent fresh = event("ical-new");
+  CalendarEvent later = event("ical-later");
+  later.updated_at_ms = kNow + 9;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {fresh, later}).ok());
+  EXPECT_EQ(store_.data.calendar_events.at("ical-new").updated_at_ms, kNow);
+  EXPECT_EQ(store_.data.calendar_events.at("ical-later").updated_at_ms, kNow + 9);
+  EXPECT_FALSE(store_.data.calendar_events.at("ical-new").alarm_acknowledged);
+}
+
+TEST_F(ApplyFeedEvents, WhatLeftTheFeedIsTombstonedAndComesBackWithoutItsTombstone) {
+  store_answered(event("ical-gone"));
+  store_.data.calendar_events["ical-stays"] = event("ical-stays");
+  store_.data.calendar_events["ical-google"] = event("ical-google", CalendarSource::google);
+  store_.data.calendar_events["local-1"] = event("local-1", CalendarSource::local);
+
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {event("ical-stays")}).ok());
+  EXPECT_FALSE(store_.data.calendar_events.contains("ical-gone"));
+  EXPECT_EQ(store_.data.calendar_event_tombstones.at("ical-gone"), kNow);
+  EXPECT_TRUE(store_.data.calendar_events.contains("ical-stays"));
+  EXPECT_TRUE(store_.data.calendar_events.contains("ical-google"));
+  EXPECT_TRUE(store_.data.calendar_events.contains("local-1"));
+  EXPECT_EQ(store_.data.calendar_event_tombstones.size(), 1u);
+  EXPECT_EQ(saved().calendar_event_tombstones, store_.data.calendar_event_tombstones);
+
+  now_ = kNow + 60'000;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {event("ical-stays"), event("ical-gone")}).ok());
+  EXPECT_TRUE(store_.data.calendar_event_tombstones.empty());
+  const CalendarEvent& back = store_.data.calendar_events.at("ical-gone");
+  EXPECT_FALSE(back.alarm_acknowledged);  // it went away; its answers went with it
+  EXPECT_EQ(back.updated_at_ms, kNow + 60'000);
+  EXPECT_EQ(store_.data.updated_at_ms, kNow + 60'000);
+}
+
+TEST_F(ApplyFeedEvents, EmptyListClearsOnlyThatFeedAndOtherSourcesInTheListAreIgnored) {
+  store_.data.calendar_events["ical-o"] = event("ical-o");
+  store_.data.calendar_events["ical-g"] = event("ical-g", CalendarSource::google);
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::google, {event("ical-stray", CalendarSource::outlook)}).ok());
+  EXPECT_EQ(store_.data.calendar_events.size(), 1u);
+  EXPECT_TRUE(store_.data.calendar_events.contains("ical-o"));
+  EXPECT_EQ(store_.data.calendar_event_tombstones.count("ical-g"), 1u);
+  EXPECT_EQ(store_.data.calendar_event_tombstones.count("ical-stray"), 0u);
+}
+
+TEST_F(ApplyFeedEvents, FailedSaveIsReturnedAndTheMergeStaysInMemory) {
+  ASSERT_TRUE(os::write_file(dir_.file("blocker"), "", false).ok());
+  store_.state_path = dir_.file("blocker/state.json");
+  const Status applied = apply_feed_events(store_, CalendarSource::outlook, {event("ical-a")});
+  ASSERT_FALSE(applied.ok());
+  EXPECT_FALSE(applied.error().text.empty());
+  EXPECT_TRUE(store_.data.calendar_events.contains("ical-a"));
+}
+
+}  // namespace
+}  // namespace velmot::calendar
