@@ -4,7 +4,7 @@
 
 #include "media/edge_tags.h"
 #include "media/format_readers.h"
-#include "media/media_path.h"
+#include "os/path.h"
 #include "os/os.h"
 #include "os/text.h"
 
@@ -113,7 +113,7 @@ Result<AudioTags> read_audio_tags(const std::string& path) {
   if (!info->exists) return make_error("The audio file does not exist.", Errc::not_found);
   if (!info->is_regular) return make_error("The audio file is not a regular file.");
   FileSource source(path, info->size);
-  return read_audio_tags(source, path_extension_of(path).value_or(""));
+  return read_audio_tags(source, os::path_extension(path).value_or(""));
 }
 
 }  // namespace velmot::media

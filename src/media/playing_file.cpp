@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "media/media_path.h"
+#include "os/path.h"
 #include "media/potplayer.h"
 
 namespace velmot::media {
@@ -32,13 +32,13 @@ std::size_t listed_entries(std::span<const std::uint8_t> list) {
 
 std::optional<std::string> title_file_name(std::string_view title) {
   const std::string text = title_without_player_suffix(title);
-  const std::optional<std::string_view> name = path_name(text);
+  const std::optional<std::string_view> name = os::path_file_name(text);
   if (!name) return std::nullopt;
   return std::string(*name);
 }
 
 bool has_media_extension(std::string_view lower_name) {
-  const std::optional<std::string_view> extension = name_extension(lower_name);
+  const std::optional<std::string_view> extension = os::name_extension(lower_name);
   if (!extension) return false;
   return std::find(kMediaExtensions.begin(), kMediaExtensions.end(), *extension) != kMediaExtensions.end();
 }

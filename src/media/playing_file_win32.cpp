@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/media_path.h"
+#include "os/path.h"
 #include "media/playing_file.h"
 #include "media/potplayer.h"
 #include "media/potplayer_win32.h"
@@ -123,7 +123,7 @@ std::optional<std::string> resolve_playing_file(HWND window, std::string_view ti
     if (!duplicate) continue;
     std::optional<std::string> path = disk_file_path(duplicate.get());
     if (!path) continue;
-    const std::optional<std::string_view> file_name = path_name(*path);
+    const std::optional<std::string_view> file_name = os::path_file_name(*path);
     if (!file_name || unicode_lower(*file_name) != wanted) continue;
     if (!match.offer(std::move(*path))) break;
   }

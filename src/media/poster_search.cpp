@@ -1,7 +1,7 @@
 #include <array>
 
 #include "media/cover_art.h"
-#include "media/media_path.h"
+#include "os/path.h"
 #include "os/os.h"
 #include "os/text.h"
 
@@ -21,12 +21,12 @@ bool is_regular_file(const std::string& path) {
 
 std::optional<std::string> find_poster(std::string_view video_path) {
   std::optional<std::string_view> folders[2];
-  folders[0] = path_folder(video_path);
-  if (folders[0]) folders[1] = path_folder(*folders[0]);
+  folders[0] = os::path_parent(video_path);
+  if (folders[0]) folders[1] = os::path_parent(*folders[0]);
   for (const std::optional<std::string_view>& folder : folders) {
     if (!folder) continue;
     for (std::string_view name : kPosterNames) {
-      const std::string candidate = path_join_like(*folder, name);
+      const std::string candidate = os::path_join(*folder, name);
       if (is_regular_file(candidate)) return os::sanitize_utf8(candidate);
     }
   }

@@ -4,16 +4,10 @@
 #include <limits>
 
 #include "os/os.h"
+#include "os/path.h"
 #include "os/text.h"
 
 namespace velmot::media {
-
-namespace {
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-}  // namespace
 
 std::int32_t play_state_code(std::uint64_t result_word) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(result_word & 0xFFFFFFFFu));
@@ -69,16 +63,9 @@ std::string title_without_player_suffix(std::string_view title) {
   return std::string(os::trim_white_space(title));
 }
 
-bool is_absolute_windows_path(std::string_view t) {
-  const bool drive = t.size() >= 3 && is_ascii_letter(t[0]) && t[1] == ':' && is_separator(t[2]);
-  // "\\server\share", "\\?\C:\x" and "\\.\device" all begin with two separators.
-  const bool double_separator = t.size() >= 3 && is_separator(t[0]) && is_separator(t[1]) && !is_separator(t[2]);
-  return drive || double_separator;
-}
-
 std::optional<std::string> file_path_from_title(std::string_view title) {
   std::string path = title_without_player_suffix(title);
-  if (!is_absolute_windows_path(path)) return std::nullopt;
+  if (!os::is_absolute_windows_path(path)) return std::nullopt;
   const Result<os::FileInfo> info = os::file_info(path);
   if (!info || !info->exists || !info->is_regular) return std::nullopt;
   return path;

@@ -66,9 +66,6 @@ std::string title_without_player_suffix(std::string_view title);
 // (links followed); nothing for the usual title that shows only the file name.
 std::optional<std::string> file_path_from_title(std::string_view title);
 
-// A drive letter with a root separator, a UNC path, or a device or verbatim path.
-bool is_absolute_windows_path(std::string_view text);
-
 // Equal length and equal bytes once ASCII letters are folded to lower case.
 bool same_path_text(std::string_view a, std::string_view b);
 

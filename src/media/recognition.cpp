@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "media/media_path.h"
+#include "os/path.h"
 #include "os/text.h"
 #include "storage/media_keys.h"
 #include "storage/media_title.h"
@@ -115,7 +115,7 @@ std::optional<storage::EpisodeInfoSerde> recognize_episode(std::string_view disp
 
 bool is_audio_file(std::string_view text) {
   const std::string name = storage::display_title(text);
-  const std::optional<std::string_view> extension = name_extension(name);
+  const std::optional<std::string_view> extension = os::name_extension(name);
   if (!extension) return false;
   const std::string lower = os::ascii_lower(*extension);
   for (std::string_view known : kAudioExtensions) {
@@ -127,20 +127,20 @@ bool is_audio_file(std::string_view text) {
 AudioKeyParts audio_key_parts(const std::optional<std::string>& path, std::string_view display_title) {
   if (!path) return {"", os::ascii_lower(display_title)};
   AudioKeyParts parts;
-  if (std::optional<std::string_view> folder = path_folder_name(*path)) {
+  if (std::optional<std::string_view> folder = os::path_folder_name(*path)) {
     parts.group = os::ascii_lower(os::sanitize_utf8(*folder));
   }
-  const std::optional<std::string_view> stem = path_stem_of(*path);
+  const std::optional<std::string_view> stem = os::path_stem(*path);
   parts.name = os::ascii_lower(stem ? os::sanitize_utf8(*stem) : std::string(display_title));
   return parts;
 }
 
 std::string book_title_from_path(std::string_view path) {
-  const std::optional<std::string_view> raw_stem = path_stem_of(path);
+  const std::optional<std::string_view> raw_stem = os::path_stem(path);
   const std::string stem =
       raw_stem && os::is_valid_utf8(*raw_stem) ? trimmed(*raw_stem) : std::string(kUnknownAudiobook);
   if (is_generic_stem(os::ascii_lower(stem))) {
-    const std::optional<std::string_view> folder = path_folder_name(path);
+    const std::optional<std::string_view> folder = os::path_folder_name(path);
     if (folder && os::is_valid_utf8(*folder) && !is_blank(*folder)) return trimmed(*folder);
   }
   return stem;
@@ -156,7 +156,7 @@ std::string book_title(std::string_view path, const Result<AudioTags>& tags) {
   if (const TagItem* album = tag->first_item(ItemKey::album_title); album && album->text) {
     return from_item(*album);
   }
-  const std::optional<std::string_view> extension = path_extension_of(path);
+  const std::optional<std::string_view> extension = os::path_extension(path);
   if (extension && os::ascii_lower(*extension) == "m4b") {
     if (const TagItem* track = tag->first_item(ItemKey::track_title); track && track->text) {
       return from_item(*track);
@@ -166,7 +166,7 @@ std::string book_title(std::string_view path, const Result<AudioTags>& tags) {
 }
 
 std::optional<std::string> book_group(std::string_view path) {
-  const std::optional<std::string_view> folder = path_folder_name(path);
+  const std::optional<std::string_view> folder = os::path_folder_name(path);
   if (!folder) return std::nullopt;
   return os::sanitize_utf8(*folder);
 }

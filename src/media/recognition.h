@@ -1,6 +1,6 @@
 // Turning a display title and a file path into a trackable item: a TV episode, an audiobook, or
 // neither; the parts of its key and the labels the panel shows. Pure text and path rules; paths
-// are Windows paths as text (see media_path.h).
+// are Windows paths as text (see os/path.h).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os/error_win32.h"
+#include "os/path.h"
 #include "os/text.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
@@ -22,8 +23,6 @@ constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;  // 100 ns
 std::uint64_t filetime_ticks(const FILETIME& ft) {
   return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 struct AlgorithmCloser {
   void operator()(BCRYPT_ALG_HANDLE h) const noexcept { ::BCryptCloseAlgorithmProvider(h, 0); }
@@ -39,10 +38,7 @@ std::wstring win32_path(std::string_view path) {
   for (wchar_t& c : wide) {
     if (c == L'/') c = L'\\';
   }
-  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  const bool drive_absolute = wide.size() >= 3 && wide[1] == L':' && is_separator(wide[2]);
-  const bool unc = wide.size() >= 2 && wide[0] == L'\\' && wide[1] == L'\\';
-  if (!drive_absolute && !unc) return wide;
+  if (wide.rfind(L"\\\\?\\", 0) == 0 || !is_absolute_windows_path(path)) return wide;
   // GetFullPathNameW resolves "." and ".." that the \\?\ form would take literally.
   const DWORD need = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (need == 0) return wide;

@@ -33,7 +33,7 @@ std::string device_id(const EnvReader& env) {
 bool is_device_file_name(std::string_view path) {
   constexpr std::string_view kPrefix = "device-";
   if (os::path_extension(path) != "json") return false;
-  const std::string_view stem = os::path_stem(path);
+  const std::string_view stem = os::path_stem(path).value_or("");
   return stem.starts_with(kPrefix) && os::is_sha256_hex(stem.substr(kPrefix.size()));
 }
 

@@ -47,7 +47,9 @@ bool is_directory(const std::optional<std::string>& path) {
 }
 
 bool parent_is_directory(const std::optional<std::string>& path) {
-  return path && is_directory(os::path_parent(*path));
+  if (!path) return false;
+  const std::optional<std::string_view> parent = os::path_parent(*path);
+  return parent && is_directory(std::string(*parent));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "storage/media_title.h"
 
+#include "os/path.h"
 #include "os/text.h"
 
 namespace velmot::storage {
@@ -9,11 +10,9 @@ namespace {
 // What PotPlayer appends to its window title after the media name, applied in this order.
 constexpr std::string_view kTitleMarkers[] = {" - PotPlayer", " - Daum PotPlayer", " | PotPlayer"};
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
+// A drive root with its separator, a double backslash or double slash, or a single slash.
 bool looks_like_path(std::string_view t) {
-  const bool drive = t.size() >= 3 && is_ascii_letter(t[0]) && t[1] == ':' && is_separator(t[2]);
+  const bool drive = os::path_root_length(t) == 3 && t[1] == ':';
   const bool unc = t.starts_with("\\\\") || t.starts_with("//");
   return drive || unc || t.starts_with('/');
 }
@@ -21,9 +20,10 @@ bool looks_like_path(std::string_view t) {
 }  // namespace
 
 std::string_view last_path_component(std::string_view text) {
-  if (!text.empty() && is_separator(text.back())) text.remove_suffix(1);
-  const std::size_t cut = text.find_last_of("\\/");
-  return cut == std::string_view::npos ? text : text.substr(cut + 1);
+  if (!text.empty() && os::is_path_separator(text.back())) text.remove_suffix(1);
+  std::size_t cut = text.size();
+  while (cut > 0 && !os::is_path_separator(text[cut - 1])) --cut;
+  return text.substr(cut);
 }
 
 std::string display_title(std::string_view text) {

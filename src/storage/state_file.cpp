@@ -46,10 +46,10 @@ bool is_newer_than_current(std::string_view digits) {
 
 Result<AppData> preserve_invalid_state(const std::string& path, const Error& reading_error,
                                        const std::function<std::uint64_t()>& now_ms) {
-  std::string stem(os::path_stem(path));
+  std::string stem(os::path_stem(path).value_or(""));
   if (stem.empty() || !os::is_valid_utf8(stem)) stem = "state";
   const std::string name = stem + ".corrupt-" + std::to_string(now_ms()) + ".json";
-  const std::optional<std::string> folder = os::path_parent(path);
+  const std::optional<std::string_view> folder = os::path_parent(path);
   const std::string backup = folder ? os::path_join(*folder, name) : name;
   if (Status copied = os::copy_file_over(path, backup); !copied) return copied.error();
   const std::string line =

@@ -51,15 +51,6 @@ TEST(TitleWithoutPlayerSuffix, DropsOneFinalMarker) {
   EXPECT_EQ(title_without_player_suffix("a - PotPlayer x"), "a - PotPlayer x");
 }
 
-TEST(IsAbsoluteWindowsPath, DriveUncDeviceAndVerbatim) {
-  for (const char* yes : {"C:\\a.mkv", "c:/a.mkv", "\\\\server\\share\\a.mkv", "\\\\?\\C:\\a.mkv", "\\\\.\\pipe\\x"}) {
-    EXPECT_TRUE(is_absolute_windows_path(yes)) << yes;
-  }
-  for (const char* no : {"a.mkv", "C:a.mkv", "\\a.mkv", "Media\\a.mkv", "", "\\\\\\x"}) {
-    EXPECT_FALSE(is_absolute_windows_path(no)) << no;
-  }
-}
-
 TEST(SamePathText, FoldsOnlyAsciiLettersAndNeedsEqualLength) {
   EXPECT_TRUE(same_path_text("C:\\Media\\A.MKV", "c:\\media\\a.mkv"));
   EXPECT_FALSE(same_path_text("C:\\Media\\\xC3\x84.mkv", "C:\\Media\\\xC3\xA4.mkv"));  // Ä and ä

@@ -1,8 +1,12 @@
 #include "storage/media_title.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
+
+#include "os/path.h"
 
 namespace velmot::storage {
 namespace {
@@ -50,6 +54,34 @@ TEST(DisplayTitle, CleaningACleanTitleKeepsIt) {
     EXPECT_EQ(display_title(once), once) << c.name;
   }
 }
+
+// The title rule takes the text after the last separator, skipping one trailing separator only,
+// and knows no roots, because stored keys were built with it; the file-name rule of the path
+// module skips every trailing separator and "." component and has no name for a root or "..".
+struct ComponentCase {
+  const char* name;
+  std::string_view text;
+  std::string_view last_component;
+  std::optional<std::string_view> file_name;
+};
+const ComponentCase kComponentCases[] = {
+    {"Agree", "C:\\a\\b.mkv", "b.mkv", "b.mkv"},
+    {"OneTrailingSeparator", "C:\\Videos\\", "Videos", "Videos"},
+    {"TwoTrailingSeparators", "C:\\Videos\\\\", "", "Videos"},
+    {"DriveRoot", "C:\\", "C:", std::nullopt},
+    {"UncRoot", "\\\\server\\share\\", "share", std::nullopt},
+    {"SingleSlash", "/", "", std::nullopt},
+    {"DotLast", "C:\\a\\.", ".", "a"},
+    {"DotDotLast", "C:\\a\\..", "..", std::nullopt},
+};
+class LastComponent : public testing::TestWithParam<ComponentCase> {};
+TEST_P(LastComponent, TitleRuleBesideFileNameRule) {
+  const ComponentCase& c = GetParam();
+  EXPECT_EQ(last_path_component(c.text), c.last_component);
+  EXPECT_EQ(os::path_file_name(c.text), c.file_name);
+}
+INSTANTIATE_TEST_SUITE_P(MediaTitle, LastComponent, testing::ValuesIn(kComponentCases),
+                         [](const testing::TestParamInfo<ComponentCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace velmot::storage

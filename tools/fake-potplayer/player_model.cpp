@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "media/media_path.h"
+#include "os/path.h"
 #include "media/potplayer.h"
 
 namespace velmot::fake_player {
@@ -11,7 +11,7 @@ using media::PlayerCommand;
 
 void PlayerModel::open(const std::string& path, std::uint64_t position_ms, std::uint64_t now_ms) {
   path_ = path;
-  title_ = std::string(media::path_name(path).value_or(path)) + " - PotPlayer";
+  title_ = std::string(os::path_file_name(path).value_or(path)) + " - PotPlayer";
   if (duration_ms_ == 0) duration_ms_ = kDefaultDurationMs;
   state_code_ = 2;
   set_position(position_ms, now_ms);
