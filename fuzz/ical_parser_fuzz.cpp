@@ -39,6 +39,8 @@ void visit(const IcalComponent& c, const std::string& buffer) {
     request.window_first = request.start + 200 * 86400;
     request.window_last = request.window_first + 62 * 86400;
     request.to_unix = [](std::int64_t w) { return w; };
+    WorkBudget budget{2'000'000};  // as an import bounds it, so no input runs for long
+    request.budget = &budget;
     std::int64_t last = INT64_MIN;
     int produced = 0;
     (void)expand_rule(*rule, request, [&](std::int64_t w) {

@@ -28,6 +28,9 @@ using storage::CalendarSource;
 using CalendarZone = std::optional<std::string>;
 
 constexpr std::int64_t kDayMs = 86400LL * 1000;
+// The expansion steps one import may take (rrule_expand.h): far more than any feed within the
+// caps needs whose rules can be counted without walking, and about a second of work here.
+constexpr std::uint64_t kExpansionSteps = 20'000'000;
 
 std::string too_many_events_message() {
   return "Calendar feed contains too many events (maximum " + std::to_string(kMaxFeedEvents) + ").";
@@ -35,6 +38,7 @@ std::string too_many_events_message() {
 std::string expansion_message() {
   return "Calendar feed expands beyond the maximum of " + std::to_string(kMaxImportedEvents) + " upcoming events.";
 }
+constexpr std::string_view kTooMuchWorkMessage = "Calendar feed has recurrence rules too costly to expand.";
 
 std::string_view trimmed(std::string_view text) { return os::trim_white_space(text); }
 
@@ -267,6 +271,7 @@ class FeedImport {
     master_uids_.insert(uid);
     if (is_cancelled(e)) return;
     Master& m = masters_[uid];
+    m = Master{};  // a later master replaces all of an earlier one's entry
     m.title = title_of(e);
     const std::optional<DateValue> start = date_property(e, "DTSTART");
     if (!start) return;
@@ -328,8 +333,8 @@ class FeedImport {
   // The occurrences of the VEVENT's recurrence set inside the window, or nullopt when the set
   // cannot be built and the event stands for itself once.
   std::optional<std::vector<EventTimes>> expand(const IcalComponent& e, const DateValue& start, bool all_day,
-                                                std::int64_t span_days, std::int64_t duration_ms,
-                                                bool& too_many) const {
+                                                std::int64_t span_days, std::int64_t duration_ms, bool& too_many,
+                                                bool& too_costly) {
     const std::optional<const TimeZone*> zone = ctx_.expansion_zone(start);
     if (!zone) return std::nullopt;
     RecurrenceSet set;
@@ -350,21 +355,29 @@ class FeedImport {
     // Every override can take away at most one occurrence, so a set with more than this many in
     // the window produces more events than the import allows.
     const std::size_t limit = kMaxImportedEvents + overrides_.size() + 1;
-    // An all-day occurrence starts at its date's midnight as the calendar zone places it, so it
-    // counts only when that midnight is in the window: later occurrences of the window's last
-    // days count too, and the search runs to their end.
+    // The instants of the window count; an all-day occurrence then starts at its date's
+    // midnight as the calendar zone places it, and counts only when that midnight is in the
+    // window too.
     OccurrenceFilter keep;
-    std::int64_t last = ctx_.window_last_ms / 1000;
     if (all_day) {
       keep = [this](const Occurrence& o) {
         const std::optional<std::int64_t> midnight = ctx_.midnight(o.wall.date);
         return midnight && ctx_.in_window(*midnight);
       };
-      last = all_day_search_end(**zone);
     }
+    const std::int64_t first = ceil_seconds(ctx_.window_first_ms);
+    const std::int64_t last = ctx_.window_last_ms / 1000;
+    auto [wall, inserted] = wall_windows_.try_emplace(*zone);
+    if (inserted) wall->second = wall_window(*zone, first, last);
+    ExpansionWork work;
+    work.budget = &budget_;
+    work.wall = &wall->second;
     const SetExpansion expansion = expand_recurrence_set(
-        set, ceil_seconds(ctx_.window_first_ms), last, limit, [](std::string_view tzid) { return resolve_zone(tzid); },
-        keep);
+        set, first, last, limit, [](std::string_view tzid) { return resolve_zone(tzid); }, keep, work);
+    if (expansion.over_budget) {
+      too_costly = true;
+      return std::vector<EventTimes>{};
+    }
     if (expansion.refused) return std::nullopt;
     if (expansion.truncated) {
       too_many = true;
@@ -386,20 +399,6 @@ class FeedImport {
       out.push_back(occ);
     }
     return out;
-  }
-
-  // The last second of the last day whose midnight is not after the window's end. No day before
-  // the window needs a search: an occurrence never lies before its own day's midnight.
-  std::int64_t all_day_search_end(const TimeZone& zone) const {
-    const std::int64_t last = ctx_.window_last_ms / 1000;
-    CivilDate next = plus_days(civil_from_seconds(last + zone.offset_at(last)).date, 1);
-    // Only a skipped midnight can put the next day's midnight inside the window too.
-    for (int day = 0; day < 2; ++day) {
-      const std::optional<std::int64_t> midnight = ctx_.midnight(next);
-      if (!midnight || *midnight > ctx_.window_last_ms) break;
-      next = plus_days(next, 1);
-    }
-    return place_wall_time(zone, seconds_from_civil({next, 0, 0, 0})) - 1;
   }
 
   static std::int64_t ceil_seconds(std::int64_t ms) { return ms >= 0 ? (ms + 999) / 1000 : ms / 1000; }
@@ -431,8 +430,11 @@ class FeedImport {
     const std::uint64_t updated = ctx_.updated_of(e);
 
     bool too_many = false;
-    std::optional<std::vector<EventTimes>> occurrences = expand(e, *start, all_day, span_days, duration_ms, too_many);
+    bool too_costly = false;
+    std::optional<std::vector<EventTimes>> occurrences =
+        expand(e, *start, all_day, span_days, duration_ms, too_many, too_costly);
     if (too_many) return make_error(expansion_message());
+    if (too_costly) return make_error(std::string(kTooMuchWorkMessage));
     if (!occurrences) occurrences = std::vector<EventTimes>{first};
     for (const EventTimes& occ : *occurrences) {
       if (!ctx_.in_window(occ.start_ms)) continue;
@@ -500,6 +502,8 @@ class FeedImport {
   std::vector<InstanceOverride> overrides_;  // in the order their slots first appeared
   std::unordered_map<Key, std::size_t, KeyHash> override_index_;
   std::vector<CalendarEvent> out_;
+  WorkBudget budget_{kExpansionSteps};
+  std::unordered_map<const TimeZone*, WallWindow> wall_windows_;  // by the zone series expand in
 };
 
 }  // namespace

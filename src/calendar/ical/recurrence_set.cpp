@@ -10,8 +10,9 @@ namespace velmot::calendar::ical {
 using namespace zones;  // wall-clock arithmetic and placing times in zones
 namespace {
 
-// Wall-clock offsets stay within a day of UTC, and a gap moves a time by a few hours at most.
-constexpr std::int64_t kWallMargin = 2 * 86400;
+// A placed wall time lies within this distance of the instant whose offset placed it (a gap
+// moves a time by at most a day).
+constexpr std::int64_t kPlacingReach = 2 * 86400;
 
 class SetPlacer {
  public:
@@ -41,6 +42,26 @@ class SetPlacer {
 
 }  // namespace
 
+WallWindow wall_window(const TimeZone* zone, std::int64_t first, std::int64_t last) {
+  if (!zone) return {first, last};
+  const std::int64_t from = first > INT64_MIN + kPlacingReach ? first - kPlacingReach : INT64_MIN;
+  const std::int64_t to = last < INT64_MAX - kPlacingReach ? last + kPlacingReach : INT64_MAX;
+  std::int32_t lowest = zone->offset_at(from);
+  std::int32_t highest = lowest;
+  for (std::int64_t t = from;;) {
+    const std::optional<std::int64_t> next = zone->next_transition(t);
+    if (!next || *next <= t || *next > to) break;
+    t = *next;
+    const std::int32_t offset = zone->offset_at(t);
+    lowest = std::min(lowest, offset);
+    highest = std::max(highest, offset);
+  }
+  WallWindow w;
+  w.first = first > INT64_MIN / 2 ? first + lowest : INT64_MIN;
+  w.last = last < INT64_MAX / 2 ? last + highest : INT64_MAX;
+  return w;
+}
+
 std::int64_t place_wall_time(const TimeZone& zone, std::int64_t wall_seconds) {
   const LocalMapping mapping = zone.map_local(civil_from_seconds(wall_seconds));
   if (mapping.kind == LocalKind::skipped) return std::max(mapping.earlier, mapping.later);
@@ -48,7 +69,7 @@ std::int64_t place_wall_time(const TimeZone& zone, std::int64_t wall_seconds) {
 }
 
 SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,
-                                   const ZoneLookup& zone_of, const OccurrenceFilter& keep) {
+                                   const ZoneLookup& zone_of, const OccurrenceFilter& keep, const ExpansionWork& work) {
   SetExpansion out;
   if (set.start.kind != DateValue::Kind::utc && set.zone == nullptr) return out;
   const SetPlacer placer(set, zone_of);
@@ -81,14 +102,18 @@ SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first,
   if (set.rule) {
     RuleExpansion request;
     request.start = start_wall;
-    request.window_first = (first > INT64_MIN + kWallMargin ? first - kWallMargin : INT64_MIN);
-    request.window_last = (last < INT64_MAX - kWallMargin ? last + kWallMargin : INT64_MAX);
-    request.to_unix = [&placer](std::int64_t wall) { return placer.place(wall); };
+    const WallWindow window = work.wall ? *work.wall : wall_window(placer.utc() ? nullptr : set.zone, first, last);
+    request.window_first = window.first;
+    request.window_last = window.last;
+    request.to_unix = [&placer](std::int64_t wall_seconds) { return placer.place(wall_seconds); };
+    if (!excluded_days.empty()) request.excluded_days = &excluded_days;
+    request.budget = work.budget;
     const bool expanded = expand_rule(
         *set.rule, request, [&](std::int64_t wall) { return add(placer.place(wall), civil_from_seconds(wall)); });
     if (!expanded) {
       SetExpansion refused;
       refused.refused = true;
+      refused.over_budget = work.budget && work.budget->ran_out;
       return refused;
     }
   } else {

@@ -11,6 +11,7 @@
 
 #include "calendar/zones/date_value.h"
 #include "calendar/ical/rrule.h"
+#include "calendar/ical/rrule_expand.h"
 #include "calendar/zones/time_zone.h"
 
 namespace velmot::calendar::ical {
@@ -39,6 +40,23 @@ struct SetExpansion {
   std::vector<Occurrence> occurrences;  // ascending, each instant once
   bool truncated = false;               // more than the limit lay in the window
   bool refused = false;                 // the rule is beyond the expander's limits (expand_rule)
+  bool over_budget = false;             // refused because the work budget was spent
+};
+
+// The wall times (seconds_from_civil) whose placing in `zone` can land between the instants
+// `first` and `last`: the window shifted by the lowest and highest offsets the zone has near it.
+// nullptr stands for UTC.
+struct WallWindow {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+WallWindow wall_window(const TimeZone* zone, std::int64_t first, std::int64_t last);
+
+// What an import shares between the sets it expands: its work budget, and the wall window of
+// the set's zone for the same first and last, when the caller keeps it (else it is worked out).
+struct ExpansionWork {
+  WorkBudget* budget = nullptr;
+  const WallWindow* wall = nullptr;
 };
 
 // Resolves the TZID of an RDATE or EXDATE; nullptr reads the value in the set's zone.
@@ -56,6 +74,7 @@ using OccurrenceFilter = std::function<bool(const Occurrence&)>;
 // at most `limit` of them. An EXDATE that is a date removes every occurrence on that wall date;
 // one with a time removes the occurrence at that instant.
 SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,
-                                   const ZoneLookup& zone_of, const OccurrenceFilter& keep = {});
+                                   const ZoneLookup& zone_of, const OccurrenceFilter& keep = {},
+                                   const ExpansionWork& work = {});
 
 }  // namespace velmot::calendar::ical

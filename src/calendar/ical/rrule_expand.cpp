@@ -195,15 +195,14 @@ struct PeriodSet {
   const std::vector<int>* hours = nullptr;
   const std::vector<int>* minutes = nullptr;
   const std::vector<int>* seconds = nullptr;
-  std::vector<std::int64_t> picked;  // positions chosen by BYSETPOS, ascending
-  bool use_picked = false;
+  const std::vector<std::int64_t>* picked = nullptr;  // positions chosen by BYSETPOS, ascending
 
   std::int64_t candidates() const {
     return static_cast<std::int64_t>(days->size() * hours->size() * minutes->size() * seconds->size());
   }
-  std::int64_t size() const { return use_picked ? static_cast<std::int64_t>(picked.size()) : candidates(); }
+  std::int64_t size() const { return picked ? static_cast<std::int64_t>(picked->size()) : candidates(); }
   std::int64_t at(std::int64_t i) const {
-    std::int64_t k = use_picked ? picked[static_cast<std::size_t>(i)] : i;
+    std::int64_t k = picked ? (*picked)[static_cast<std::size_t>(i)] : i;
     const auto ns = static_cast<std::int64_t>(seconds->size());
     const auto nm = static_cast<std::int64_t>(minutes->size());
     const auto nh = static_cast<std::int64_t>(hours->size());
@@ -242,6 +241,9 @@ class Expander {
     hours_ = sorted_unique(rule.by_hour, start_civil_.hour, 24);
     minutes_ = sorted_unique(rule.by_minute, start_civil_.minute, 60);
     seconds_ = sorted_unique(rule.by_second, start_civil_.second, 60);
+    set_pos_.assign(rule.by_set_pos.begin(), rule.by_set_pos.end());
+    std::sort(set_pos_.begin(), set_pos_.end());
+    set_pos_.erase(std::unique(set_pos_.begin(), set_pos_.end()), set_pos_.end());
     hour_ok_ = mask_of(rule.by_hour);
     minute_ok_ = mask_of(rule.by_minute);
     second_ok_ = mask_of(rule.by_second);
@@ -312,12 +314,7 @@ class Expander {
   std::uint64_t period_size() {
     const std::int64_t candidates =
         static_cast<std::int64_t>(days_.size() * hours_.size() * minutes_.size() * seconds_.size());
-    if (rule_.by_set_pos.empty()) return static_cast<std::uint64_t>(candidates);
-    const auto found = picked_per_size_.find(candidates);
-    if (found != picked_per_size_.end()) return found->second;
-    const auto picked = static_cast<std::uint64_t>(picked_count(candidates));
-    picked_per_size_.emplace(candidates, picked);
-    return picked;
+    return static_cast<std::uint64_t>(picked_count(candidates));
   }
 
   // The calendar repeats itself every 400 years (146097 days, a whole number of weeks), so
@@ -372,6 +369,11 @@ class Expander {
   // Collects the allowed days of period `n`; false when the period lies past any date.
   bool fill_period(std::int64_t n, std::int64_t start_day, std::int64_t& first_day) {
     days_.clear();
+    if (!spend(rule_.freq == Frequency::yearly    ? 366
+               : rule_.freq == Frequency::monthly ? 31
+               : rule_.freq == Frequency::weekly  ? 7
+                                                  : 1))
+      return false;
     const CivilDate start = start_civil_.date;
     switch (rule_.freq) {
       case Frequency::yearly: {
@@ -446,6 +448,7 @@ class Expander {
       constexpr std::int64_t kCycleDays = 146097;
       if (first_window_day - day > kCycleDays && kCycleDays * kDay % step_ == 0) {
         std::uint64_t per_cycle = 0;
+        if (!spend(kCycleDays)) return;
         for (const std::int64_t end = day + kCycleDays; day < end; ++day) {
           if (filter_.matches(day)) per_cycle += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
         }
@@ -461,6 +464,7 @@ class Expander {
         return;
       }
       for (; day < first_window_day; ++day) {
+        if (!spend(1)) return;
         if (!filter_.matches(day)) continue;
         produced_ += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
         if (produced_ >= *rule_.count) return;
@@ -478,16 +482,29 @@ class Expander {
     set.hours = &hour;
     set.minutes = rule_.freq == Frequency::hourly ? &minutes_ : &minute;
     set.seconds = rule_.freq == Frequency::secondly ? &second : &seconds_;
+    const std::int64_t start_day = floor_div(req_.start, kDay);
     for (;;) {
       const std::int64_t t = t0_ + n * step_;
       if (t > req_.window_last) return false;
       if (t >= end) return true;
+      if (!spend(1)) return false;
       const std::int64_t day = floor_div(t, kDay);
       const std::int64_t in_day = t - day * kDay;
       const int h = static_cast<int>(in_day / 3600);
       const int m = static_cast<int>(in_day / 60 % 60);
       const int s = static_cast<int>(in_day % 60);
       if (!filter_.matches(day)) {
+        n = next_period_from(n, (day + 1) * kDay);
+        continue;
+      }
+      // A whole excluded day is passed over; for a COUNT its occurrences are counted, which
+      // DTSTART's own day (whose first period may hold candidates before DTSTART) leaves to the
+      // plain walk.
+      if (excluded(day) && (!rule_.count || (day != start_day && in_day < step_))) {
+        if (rule_.count) {
+          produced_ += occurrences_in_day(in_day);
+          if (produced_ >= *rule_.count) return false;
+        }
         n = next_period_from(n, (day + 1) * kDay);
         continue;
       }
@@ -531,6 +548,7 @@ class Expander {
     if (found != per_offset_.end()) return found->second;
     const std::uint64_t per_period = static_cast<std::uint64_t>(picked_count(candidates_per_period()));
     std::uint64_t total = 0;
+    if (!spend(static_cast<std::uint64_t>(kDay / step_ + 1))) return 0;
     for (std::int64_t t = offset; t < kDay; t += step_) {
       const auto h = static_cast<std::size_t>(t / 3600);
       const auto m = static_cast<std::size_t>(t / 60 % 60);
@@ -547,25 +565,39 @@ class Expander {
   // ---- both ----
 
   std::int64_t picked_count(std::int64_t candidates) {
-    if (rule_.by_set_pos.empty()) return candidates;
-    pick_positions(candidates, scratch_);
-    return static_cast<std::int64_t>(scratch_.size());
+    if (set_pos_.empty()) return candidates;
+    return static_cast<std::int64_t>(picks_for(candidates).size());
   }
 
-  void pick_positions(std::int64_t candidates, std::vector<std::int64_t>& out) const {
-    out.clear();
-    for (int p : rule_.by_set_pos) {
+  // The positions BYSETPOS picks from a period of this many candidates, worked out once for
+  // each size.
+  const std::vector<std::int64_t>& picks_for(std::int64_t candidates) {
+    const auto [it, inserted] = picks_.try_emplace(candidates);
+    if (!inserted) return it->second;
+    std::vector<std::int64_t>& out = it->second;
+    spend(set_pos_.size());
+    for (int p : set_pos_) {
       const std::int64_t k = p > 0 ? p - 1 : candidates + p;
       if (k >= 0 && k < candidates) out.push_back(k);
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+  bool excluded(std::int64_t day) const { return req_.excluded_days && req_.excluded_days->contains(day); }
+
+  // False, and the expansion refused, once the import's budget is spent.
+  bool spend(std::uint64_t steps) {
+    if (!req_.budget || req_.budget->spend(steps)) return true;
+    refused_ = true;
+    return false;
   }
 
   // Emits the occurrences of one period; false once the expansion is over.
   bool emit_period(PeriodSet& set) {
-    set.use_picked = !rule_.by_set_pos.empty();
-    if (set.use_picked) pick_positions(set.candidates(), set.picked);
+    set.picked = set_pos_.empty() ? nullptr : &picks_for(set.candidates());
+    if (refused_) return false;
     const std::int64_t size = set.size();
     if (size == 0) return true;
     const std::int64_t after_start = set.at(0) > req_.start ? 0 : set.first_after(req_.start);
@@ -579,9 +611,17 @@ class Expander {
     }
     for (; i < size; ++i) {
       if (rule_.count && produced_ >= *rule_.count) return false;
+      if (!spend(1)) return false;
       const std::int64_t v = set.at(i);
       if (v > req_.window_last) return false;
       if (rule_.until && (until_unix_ ? req_.to_unix(v) : v) > until_) return false;
+      if (const std::int64_t day = floor_div(v, kDay); excluded(day)) {
+        // Candidates are in order, so the day's last one comes just before the next day's first.
+        const std::int64_t next_day = set.first_after((day + 1) * kDay - 1);
+        produced_ += static_cast<std::uint64_t>(next_day - i);
+        i = next_day - 1;
+        continue;
+      }
       ++produced_;
       if (!emit_(v)) return false;
     }
@@ -594,6 +634,7 @@ class Expander {
   const CivilDateTime start_civil_;
   DayFilter filter_;
   std::vector<int> hours_, minutes_, seconds_;
+  std::vector<int> set_pos_;  // BYSETPOS, sorted, each once
   std::bitset<60> hour_ok_, minute_ok_, second_ok_;
   std::int64_t unit_ = 0;  // 0 for periods of a day or longer
   std::int64_t step_ = 0;
@@ -603,9 +644,8 @@ class Expander {
   std::uint64_t produced_ = 0;
   bool refused_ = false;
   std::vector<std::int64_t> days_;
-  std::vector<std::int64_t> scratch_;
   std::unordered_map<std::int64_t, std::uint64_t> per_offset_;
-  std::unordered_map<std::int64_t, std::uint64_t> picked_per_size_;
+  std::unordered_map<std::int64_t, std::vector<std::int64_t>> picks_;
 };
 
 }  // namespace

@@ -5,10 +5,29 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 
 #include "calendar/ical/rrule.h"
 
 namespace velmot::calendar::ical {
+
+// The steps of expansion one import allows, shared by all its series: a period, a day or a
+// candidate time looked at is one step. It bounds the work of rule shapes whose occurrences
+// before or inside the window cannot be counted without walking them.
+struct WorkBudget {
+  std::uint64_t steps_left = 0;
+  bool ran_out = false;
+
+  // False, and `ran_out` set, when fewer than `steps` are left.
+  bool spend(std::uint64_t steps) {
+    if (ran_out || steps > steps_left) {
+      ran_out = true;
+      return false;
+    }
+    steps_left -= steps;
+    return true;
+  }
+};
 
 struct RuleExpansion {
   std::int64_t start = 0;  // DTSTART in wall seconds
@@ -18,6 +37,11 @@ struct RuleExpansion {
   std::int64_t window_last = 0;
   // Places a wall time as Unix seconds; needed only for an UNTIL in UTC.
   std::function<std::int64_t(std::int64_t)> to_unix;
+  // Wall days (days since 1970-01-01) that the caller drops whatever their occurrences (EXDATE
+  // dates): they are passed over without being emitted, though still counted for a COUNT.
+  const std::unordered_set<std::int64_t>* excluded_days = nullptr;
+  // When given, the expansion stops (and returns false) once it is spent.
+  WorkBudget* budget = nullptr;
 };
 
 // Calls `emit` with every occurrence inside the window, in increasing order, until it returns
@@ -28,7 +52,7 @@ struct RuleExpansion {
 // with COUNT the occurrences before it are counted arithmetically, whole 400-year cycles of the
 // calendar at a time. False, and nothing it emitted counts, when that is not enough: a rule
 // shorter than a day whose step does not fit 400 years, with a COUNT and a DTSTART more than 400
-// years before the window.
+// years before the window; or a spent budget.
 bool expand_rule(const RecurrenceRule& rule, const RuleExpansion& request,
                  const std::function<bool(std::int64_t)>& emit);
 

@@ -15,6 +15,7 @@ class FixedUtc final : public TimeZone {
     return {LocalKind::unique, t, t};
   }
   std::string name() const override { return "UTC"; }
+  std::optional<std::int64_t> next_transition(std::int64_t) const override { return std::nullopt; }
 };
 
 const TimeZone& utc() {

@@ -68,6 +68,11 @@ class SystemZone final : public TimeZone {
         wall, [this](std::int64_t t) { return offset_at(t); }, [this](std::int64_t t) { return next_change(t); });
   }
 
+  // The scan below looks a little past the search distance; what lies beyond it is unknown.
+  std::optional<std::int64_t> next_transition(std::int64_t unix_seconds) const override {
+    return next_change(unix_seconds).value_or(unix_seconds + 2 * kLocalSearchSeconds);
+  }
+
   std::string name() const override {
     std::lock_guard lock(mutex_);
     refresh_setting();

@@ -32,6 +32,9 @@ class TzifZone final : public TimeZone {
         [this](std::int64_t t) { return rules_.next_transition(clamp_instant(t)); });
   }
   std::string name() const override { return name_; }
+  std::optional<std::int64_t> next_transition(std::int64_t unix_seconds) const override {
+    return rules_.next_transition(clamp_instant(unix_seconds));
+  }
 
  private:
   std::string name_;
@@ -66,6 +69,10 @@ ZoneCache& zone_cache() {
 std::atomic<const TimeZone*> g_local_override{nullptr};
 
 }  // namespace
+
+std::optional<std::int64_t> TimeZone::next_transition(std::int64_t unix_seconds) const {
+  return unix_seconds - unix_seconds % 3600 + (unix_seconds % 3600 < 0 ? 0 : 3600);
+}
 
 const TimeZone* find_zone(std::string_view iana_name) {
   const std::span<const EmbeddedZone> zones = embedded_zones();

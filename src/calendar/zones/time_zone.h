@@ -29,6 +29,10 @@ class TimeZone {
   virtual std::int32_t offset_at(std::int64_t unix_seconds) const = 0;
   virtual LocalMapping map_local(const CivilDateTime& wall) const = 0;
   virtual std::string name() const = 0;
+  // An instant after `unix_seconds` up to which the offset stays as it is at `unix_seconds`
+  // (the next transition, or an earlier instant where nothing changes); nothing when the offset
+  // never changes again. This default claims a change at every whole hour.
+  virtual std::optional<std::int64_t> next_transition(std::int64_t unix_seconds) const;
 };
 
 // A zone of the embedded database by its exact, case-sensitive identifier; alias links count.

@@ -287,6 +287,34 @@ TEST_F(FeedImport, AllDayLimitCountsOnlyDaysInTheWindow) {
             (std::vector<std::string>{"Late | 2024-08-08 23:00 - 2024-08-09 23:00 | all day, alarm 2024-08-09 08:00"}));
 }
 
+// Instants after the window's end are not in the set, though their day's midnight is: 164 a day
+// from 13:00 UTC on, so 10 June to 8 August give 9840 and 9 August none.
+TEST_F(FeedImport, AllDayLimitIgnoresInstantsAfterTheWindow) {
+  const std::string text =
+      feed(vevent("UID:h\r\nSUMMARY:Afternoons\r\nDTSTART;VALUE=DATE:20240610\r\n"
+                  "RRULE:FREQ=HOURLY;BYHOUR=13,14,15,16;BYMINUTE=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,"
+                  "21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40\r\n"),
+           "X-WR-TIMEZONE:UTC\r\n");
+  const std::vector<CalendarEvent> events = import_ok(text);
+  ASSERT_EQ(events.size(), 60u);
+  EXPECT_EQ(render(events).back(),
+            "Afternoons | 2024-08-08 00:00 - 2024-08-09 00:00 | all day, alarm 2024-08-08 09:00");
+}
+
+// A later master with the same UID replaces the whole entry: a moved instance takes its length
+// from the timed master that came last, not the three days of the all-day one before it.
+TEST_F(FeedImport, LaterMasterReplacesTheEarlierLength) {
+  const std::string text =
+      feed(vevent("UID:s\r\nSUMMARY:First\r\nDTSTART;VALUE=DATE:20240612\r\nDTEND;VALUE=DATE:20240615\r\n") +
+               vevent("UID:s\r\nSUMMARY:Second\r\nDTSTART:20240612T090000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n") +
+               vevent("UID:s\r\nSUMMARY:Moved\r\nRECURRENCE-ID:20240613T090000Z\r\nDTSTART;VALUE=DATE:20240620\r\n"),
+           "X-WR-TIMEZONE:UTC\r\n");
+  const std::vector<CalendarEvent> events = import_ok(text);
+  const CalendarEvent* moved = find(events, "Moved");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(render({*moved}).front(), "Moved | 2024-06-20 00:00 - 2024-06-21 00:00 | all day, alarm 2024-06-20 09:00");
+}
+
 // A clock at the end of time leaves nothing in reach, and no arithmetic overflows on the way.
 TEST_F(FeedImport, ClockAtTheEndOfTimeImportsNothing) {
   const std::string text = feed(vevent("UID:a\r\nDTSTART;VALUE=DATE:20240609\r\nRRULE:FREQ=YEARLY\r\n") +

@@ -1,0 +1,98 @@
+// Feeds within the import's caps whose rules are shaped to make an expander walk far more than
+// the window holds: series of seconds on excluded days, counts from centuries ago, series that
+// end just before the window, a long BYSETPOS list. Made in memory, for the tests and the
+// benchmark; every one is meant for an import at kAdversarialNowMs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmot::test_support {
+
+inline constexpr std::uint64_t kAdversarialNowMs = 1718020800000;  // 2024-06-10 12:00:00 UTC
+
+struct AdversarialFeed {
+  std::string name;
+  std::string text;
+};
+
+namespace adversarial_detail {
+
+// `body(i)` gives the lines of the i-th VEVENT between its UID and its end.
+template <class Body>
+std::string calendar_of(int series, const Body& body) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Velmot tests//adversarial//EN\r\n";
+  for (int i = 0; i < series; ++i) {
+    text += "BEGIN:VEVENT\r\nUID:adversarial-" + std::to_string(i) + "\r\nSUMMARY:Series " + std::to_string(i) +
+            "\r\n" + body(i) + "END:VEVENT\r\n";
+  }
+  return text + "END:VCALENDAR\r\n";
+}
+
+// The 67 dates from 7 June to 12 August 2024, which cover the window with a day to spare on
+// each side in any zone.
+inline std::string dates_around_the_window() {
+  std::string out;
+  for (int month = 6, day = 7;;) {
+    if (!out.empty()) out += ',';
+    out += "2024" + std::string(month < 10 ? "0" : "") + std::to_string(month) + (day < 10 ? "0" : "") +
+           std::to_string(day);
+    if (month == 8 && day == 12) return out;
+    const int length = month == 6 ? 30 : 31;
+    if (++day > length) {
+      day = 1;
+      ++month;
+    }
+  }
+}
+
+}  // namespace adversarial_detail
+
+// Each with `series` VEVENTs (2500, the most a feed may have, by default), except the BYSETPOS
+// one, which is a single long rule.
+inline std::vector<AdversarialFeed> adversarial_feeds(int series = 2500) {
+  using adversarial_detail::calendar_of;
+  const std::string excluded = adversarial_detail::dates_around_the_window();
+  const std::string huge_count = "COUNT=999999999999";
+  std::vector<AdversarialFeed> feeds;
+  feeds.push_back({"SecondsOnExcludedDays", calendar_of(series, [&](int) {
+                     return "DTSTART;TZID=Europe/Berlin:20240601T000000\r\nRRULE:FREQ=SECONDLY\r\n"
+                            "EXDATE;VALUE=DATE:" +
+                            excluded + "\r\n";
+                   })});
+  feeds.push_back({"SecondsEndingBeforeTheWindow", calendar_of(series, [&](int) {
+                     return std::string(
+                         "DTSTART;TZID=Europe/Berlin:20240601T000000\r\n"
+                         "RRULE:FREQ=SECONDLY;UNTIL=20240609T115959Z\r\n");
+                   })});
+  feeds.push_back({"DailyCountedFrom1225", calendar_of(series, [&](int) {
+                     return "DTSTART:12250101T090000Z\r\nRRULE:FREQ=DAILY;" + huge_count + ";BYMONTH=1\r\n";
+                   })});
+  feeds.push_back({"WeeklyCountedFrom1225", calendar_of(series, [&](int) {
+                     return "DTSTART:12250101T090000Z\r\nRRULE:FREQ=WEEKLY;" + huge_count + ";BYMONTH=1\r\n";
+                   })});
+  feeds.push_back({"SecondsCountedFrom1625", calendar_of(series, [&](int) {
+                     return "DTSTART:16250101T000000Z\r\nRRULE:FREQ=SECONDLY;INTERVAL=13;" + huge_count +
+                            ";BYMONTH=1\r\n";
+                   })});
+  feeds.push_back({"YearlyWithEveryPartFrom1225", calendar_of(series, [&](int) {
+                     return "DTSTART:12250101T090000Z\r\nRRULE:FREQ=YEARLY;" + huge_count +
+                            ";BYMONTH=1,2;BYWEEKNO=1,2,3,4,5,6,7,8;BYYEARDAY=1,3,5,8,13,21,34,55;"
+                            "BYMONTHDAY=1,2,3,5,8,13,21;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=9,17;BYMINUTE=0,30;"
+                            "BYSECOND=0,30;BYSETPOS=1,2,-2,-1\r\n";
+                   })});
+  // 100000 positions, of which BYSETPOS keeps the first: every second of 03:00 UTC is one.
+  std::string positions;
+  for (int i = 0; i < 100000; ++i) {
+    const int p = i % 732 < 366 ? i % 732 + 1 : -(i % 732 - 365);
+    positions += (i ? "," : "") + std::to_string(p);
+  }
+  feeds.push_back(
+      {"LongSetPositionList", calendar_of(1, [&](int) {
+         return "DTSTART:20240610T030000Z\r\nRRULE:FREQ=SECONDLY;BYHOUR=3;COUNT=5000;BYSETPOS=" + positions + "\r\n";
+       })});
+  return feeds;
+}
+
+}  // namespace velmot::test_support
