@@ -21,6 +21,11 @@ target_include_directories(velmot_version INTERFACE ${CMAKE_BINARY_DIR}/generate
 function(velmot_warnings target)
   # C and C++ only: the resource compiler of a program takes none of these.
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Wpedantic -Wshadow -Werror>)
+  # GCC 12 at -O2 reports std::string members of a std::variant built from a temporary as "may be
+  # used uninitialized" (a known false positive of its inliner); the certain case, -Wuninitialized,
+  # stays an error. Debug builds never run that analysis.
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized>)
 endfunction()
 
 # Keeps the sources that belong to this build.
