@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "media/audio_tags.h"
+#include "os/file_replace.h"
 
 namespace velmot::media {
 
@@ -30,6 +31,8 @@ std::uint64_t cover_hash(std::string_view audio_path, std::uint64_t size, std::u
 std::optional<std::string> covers_folder();
 // Stores the tag's cover in the covers folder (once per file version) and returns its path.
 std::optional<std::string> extract_cover(std::string_view audio_path, const Tag& tag);
-std::optional<std::string> extract_cover_into(const std::string& folder, std::string_view audio_path, const Tag& tag);
+// The cover file is written through os::replace_file: flushed before it takes its final name.
+std::optional<std::string> extract_cover_into(const std::string& folder, std::string_view audio_path, const Tag& tag,
+                                              const os::ReplaceSteps& steps = os::system_replace_steps());
 
 }  // namespace velmot::media

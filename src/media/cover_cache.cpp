@@ -76,7 +76,8 @@ std::optional<std::string> extract_cover(std::string_view audio_path, const Tag&
   return extract_cover_into(*folder, audio_path, tag);
 }
 
-std::optional<std::string> extract_cover_into(const std::string& folder, std::string_view audio_path, const Tag& tag) {
+std::optional<std::string> extract_cover_into(const std::string& folder, std::string_view audio_path, const Tag& tag,
+                                              const os::ReplaceSteps& steps) {
   const Picture* picture = cover_picture(tag);
   if (!picture || picture->data.empty() || picture->data.size() > kMaxCoverBytes) return std::nullopt;
   if (!os::create_directories(folder)) return std::nullopt;
@@ -98,8 +99,7 @@ std::optional<std::string> extract_cover_into(const std::string& folder, std::st
     return target;
   }
   const std::string temporary = os::path_join(folder, std::string(name) + ".tmp");
-  if (!os::write_file(temporary, picture->data, false)) return std::nullopt;
-  if (!os::move_file_replace(temporary, target)) return std::nullopt;
+  if (!os::replace_file(temporary, target, picture->data, steps)) return std::nullopt;
   return target;
 }
 

@@ -6,6 +6,7 @@
 #include "media/fixture_files.h"
 #include "os/os.h"
 #include "os/path.h"
+#include "test_support/replace_recorder.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::media {
@@ -99,6 +100,18 @@ struct CoverFolders {
   std::string covers = os::path_join(dir.file("Quorlin"), "covers");
   CoverFolders() { touch(audio, "audio bytes"); }
 };
+
+// A power cut after an unflushed rename could leave a cut-short cover under its final name,
+// which every later extraction takes as it is.
+TEST(ExtractCover, WritesThroughTheSharedFlushedReplace) {
+  CoverFolders f;
+  const Tag tag = tag_with({{kPictureFrontCover, "image/png", "\x89PNG\r\n\x1A\n"s}});
+  const std::optional<std::string> cover =
+      extract_cover_into(f.covers, f.audio, tag, test_support::recording_replace_steps());
+  ASSERT_TRUE(cover.has_value());
+  EXPECT_EQ(test_support::replace_calls(),
+            test_support::flushed_replace(os::path_with_extension(*cover, "tmp"), *cover));
+}
 
 TEST(ExtractCover, WritesOnceUnderTheHashNameAndReusesIt) {
   CoverFolders f;

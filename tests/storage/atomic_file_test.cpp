@@ -8,6 +8,7 @@
 #include "os/path.h"
 #include "storage/app_data_json.h"
 #include "storage/state_store.h"
+#include "test_support/replace_recorder.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::storage {
@@ -51,6 +52,11 @@ TEST_F(AtomicFileTest, ReplacesTheTargetThroughAFlushedTemporaryFile) {
   EXPECT_FALSE(os::file_info(temporary)->exists);
 }
 
+TEST_F(AtomicFileTest, GoesThroughTheSharedFlushedReplace) {
+  ASSERT_TRUE(write_file_atomically(target, "new", test_support::recording_replace_steps()).ok());
+  EXPECT_EQ(test_support::replace_calls(), test_support::flushed_replace(temporary, target));
+}
+
 TEST_F(AtomicFileTest, TargetWithoutParentIsRefused) {
   for (const char* path : {"", "/"}) {
     Status s = write_file_atomically(path, "x");
@@ -78,8 +84,8 @@ TEST_F(AtomicFileTest, WriterDyingBeforeTheMoveLeavesTheOldDocumentReadable) {
   AppData new_state = old_state;
   new_state.alarm_lead_minutes = 10;
   const std::string new_bytes = *encode_app_data(new_state);
-  for (AtomicWriteSteps steps : {AtomicWriteSteps{&die_while_writing, &os::move_file_replace},
-                                 AtomicWriteSteps{&os::write_file, &die_before_move}}) {
+  for (os::ReplaceSteps steps : {os::ReplaceSteps{&die_while_writing, &os::move_file_replace},
+                                 os::ReplaceSteps{&os::write_file, &die_before_move}}) {
     EXPECT_THROW((void)write_file_atomically(target, new_bytes, steps), WriterDied);
     EXPECT_TRUE(os::file_info(temporary)->exists);
     Result<StateStore> reopened = open_store_in(tmp.file("a"));

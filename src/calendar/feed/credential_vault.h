@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calendar/feed/calendar_credentials.h"
+#include "os/file_replace.h"
 #include "os/result.h"
 
 namespace velmot::calendar::feed {
@@ -24,7 +25,9 @@ struct LoadedCredentials {
 LoadedCredentials load_calendar_credentials();
 // A link that is empty after trimming is stored as none. The old file stays intact until the
 // final rename succeeds; a failed rename leaves the temporary file for the next save to overwrite.
+// The temporary file is flushed to the disk before the rename (os::replace_file).
 Status save_calendar_credentials(const std::optional<std::string>& outlook_ics_url,
-                                 const std::optional<std::string>& google_ics_url, std::uint64_t now_ms);
+                                 const std::optional<std::string>& google_ics_url, std::uint64_t now_ms,
+                                 const os::ReplaceSteps& steps = os::system_replace_steps());
 
 }  // namespace velmot::calendar::feed

@@ -64,15 +64,15 @@ LoadedCredentials load_calendar_credentials() {
 }
 
 Status save_calendar_credentials(const std::optional<std::string>& outlook_ics_url,
-                                 const std::optional<std::string>& google_ics_url, std::uint64_t now_ms) {
+                                 const std::optional<std::string>& google_ics_url, std::uint64_t now_ms,
+                                 const os::ReplaceSteps& steps) {
   const Result<std::string> path = credentials_path();
   if (!path) return path.error();
   const CalendarCredentials credentials{trimmed_link(outlook_ics_url), trimmed_link(google_ics_url), now_ms};
   const Result<std::string> blob = protect(encode_credentials_json(credentials));
   if (!blob) return blob.error();
   const std::string temporary = os::path_with_extension(*path, kTemporaryExtension);
-  if (Status written = os::write_file(temporary, *blob, false); !written) return written;
-  return os::move_file_replace(temporary, *path);
+  return os::replace_file(temporary, *path, *blob, steps);
 }
 
 }  // namespace velmot::calendar::feed

@@ -7,6 +7,7 @@
 
 #include "os/path.h"
 #include "os/text.h"
+#include "test_support/replace_recorder.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::calendar::feed {
@@ -94,6 +95,14 @@ TEST_F(CredentialVault, SaveThenLoadRoundTripsTrimmedLinks) {
   ASSERT_EQ(got.state, CredentialsState::loaded) << got.error;
   EXPECT_TRUE(got.credentials == (CalendarCredentials{kOutlook, kGoogle, 1734700000123ULL}));
   EXPECT_FALSE(os::file_info(temporary())->exists);
+}
+
+// A power cut after an unflushed rename could leave a file of zeros, and both links lost.
+TEST_F(CredentialVault, SavesThroughTheSharedFlushedReplace) {
+  ASSERT_TRUE(
+      save_calendar_credentials(std::string(kOutlook), std::nullopt, 5, test_support::recording_replace_steps()).ok());
+  EXPECT_EQ(test_support::replace_calls(), test_support::flushed_replace(temporary(), file()));
+  EXPECT_EQ(load_calendar_credentials().credentials.outlook_ics_url, std::optional<std::string>(kOutlook));
 }
 
 // The file is the protected blob and nothing else: unprotecting it whole gives the exact plaintext.
