@@ -77,7 +77,9 @@ std::string windows_path(const std::string& unix_path) {
   return out;
 }
 
-VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env) {
+std::string velmot_executable() { return windows_path(VELMOT_EXE); }
+
+VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env, const std::string& executable) {
   output_path_ = directory + "\\velmot-output.txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   os::UniqueHandle output = os::own_file_handle(CreateFileW(os::widen(output_path_).c_str(), GENERIC_WRITE,
@@ -88,7 +90,7 @@ VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = output.get();
   startup.hStdError = output.get();
-  std::wstring command = L"\"" + os::widen(windows_path(VELMOT_EXE)) + L"\"";
+  std::wstring command = L"\"" + os::widen(executable) + L"\"";
   std::wstring block = environment_block(env);
   const std::wstring cwd = os::widen(directory);
   PROCESS_INFORMATION info{};

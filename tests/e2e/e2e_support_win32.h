@@ -19,13 +19,18 @@ namespace velmot::e2e {
 // Unix paths from the build become paths of Wine's Z: drive.
 std::string windows_path(const std::string& unix_path);
 
+// This build's velmot.exe as a Windows path.
+std::string velmot_executable();
+
 // Environment changes for a start: a value sets the variable, nullopt removes it.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
 class VelmotProcess {
  public:
-  // Starts velmot.exe in `directory` with standard output and error going to a file there.
-  VelmotProcess(const std::string& directory, const EnvChanges& env);
+  // Starts `executable` (a Windows path; this build's velmot.exe unless given) in `directory`
+  // with standard output and error going to a file there.
+  VelmotProcess(const std::string& directory, const EnvChanges& env,
+                const std::string& executable = velmot_executable());
   VelmotProcess(const VelmotProcess&) = delete;
   VelmotProcess& operator=(const VelmotProcess&) = delete;
   ~VelmotProcess();  // ends the process if it still runs
