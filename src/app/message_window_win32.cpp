@@ -36,7 +36,12 @@ LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_COMMAND: run_tray_command(window, LOWORD(wparam)); return 0;
     case kTrayCallbackMessage:
       switch (static_cast<UINT>(static_cast<std::uint64_t>(lparam) & 0xFFFFFFFFu)) {
-        case WM_LBUTTONUP: toggle_panel(window); break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: ui.panel_gesture.tray_pressed(static_cast<std::uint32_t>(GetMessageTime())); break;
+        case WM_LBUTTONUP:
+          toggle_panel(window, ui.panel_gesture.shown_when_gesture_began(panel_visible(),
+                                                                         static_cast<std::uint32_t>(GetMessageTime())));
+          break;
         case WM_RBUTTONUP:
         case WM_CONTEXTMENU: open_tray_menu(window); break;
         default: break;

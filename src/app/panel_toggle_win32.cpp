@@ -1,28 +1,35 @@
 #include "app/panel_toggle_win32.h"
 
-#include <algorithm>
-
 #include "app/signals.h"
 #include "app/window_cell_win32.h"
+#include "ui/panel_layout.h"
 
 namespace velmot::app {
 
-void toggle_panel(HWND owner) {
+bool panel_visible() {
   HWND panel = load_window(panel_window);
-  if (panel && IsWindowVisible(panel)) {
-    ShowWindow(panel, SW_HIDE);
+  return panel && IsWindowVisible(panel);
+}
+
+void toggle_panel(HWND owner, bool shown_when_gesture_began) {
+  HWND panel = load_window(panel_window);
+  if (shown_when_gesture_began) {
+    if (panel) ShowWindow(panel, SW_HIDE);
     return;
   }
   if (!panel) {
     // Above the notification area at the bottom right; a hidden panel keeps its place.
-    const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - 1132);
-    const int y = std::max(0, GetSystemMetrics(SM_CYSCREEN) - 815);
-    panel = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"QuorlinPanelWindow", L"Velmot", WS_POPUP | WS_BORDER, x,
-                            y, 1120, 760, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const ui::PanelOrigin origin = ui::panel_origin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    panel = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"QuorlinPanelWindow", L"Velmot", WS_POPUP | WS_BORDER,
+                            origin.x, origin.y, ui::kPanelWidth, ui::kPanelHeight, owner, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     if (!panel) return;
     store_window(panel_window, panel);
   }
   ShowWindow(panel, SW_SHOWNORMAL);
+  // A tray click leaves the shell in front; the panel needs the focus to hide when the user
+  // clicks elsewhere.
+  SetForegroundWindow(panel);
   request_repaint();
 }
 

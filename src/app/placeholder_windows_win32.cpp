@@ -4,19 +4,6 @@
 
 namespace velmot::app {
 
-LRESULT CALLBACK panel_window_proc_placeholder(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-LRESULT CALLBACK reminder_dialog_proc_placeholder(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_DESTROY) {
-    ui_thread_state().reminder_title_edit = nullptr;
-    ui_thread_state().reminder_dialog = nullptr;
-    return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
 LRESULT CALLBACK settings_dialog_proc_placeholder(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_DESTROY) {
     ui_thread_state().outlook_link_edit = nullptr;

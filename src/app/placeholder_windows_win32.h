@@ -1,13 +1,11 @@
-// Window procedures of the panel and the two dialogs until their own arrive: plain windows
-// that keep the dialog handles right when they are destroyed.
+// The window procedure of the calendar settings dialog until its own arrives: a plain window
+// that keeps the dialog handles right when it is destroyed.
 #pragma once
 
 #include <windows.h>
 
 namespace velmot::app {
 
-LRESULT CALLBACK panel_window_proc_placeholder(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT CALLBACK reminder_dialog_proc_placeholder(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK settings_dialog_proc_placeholder(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace velmot::app

@@ -14,6 +14,7 @@
 #include "app/poisonable_mutex.h"
 #include "app/set_once.h"
 #include "app/signal_channel.h"
+#include "os/os.h"
 
 namespace velmot::app {
 
@@ -43,6 +44,8 @@ inline void request_calendar_sync() {
 
 // Asks for a repaint of the whole panel (with background erase) if the panel exists; callable
 // from any thread, without the state lock.
-void request_repaint();
+inline void request_repaint() {
+  if (void* panel = panel_window.load(std::memory_order_acquire)) os::invalidate_window(panel);
+}
 
 }  // namespace velmot::app

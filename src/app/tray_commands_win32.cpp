@@ -6,6 +6,7 @@
 #include "app/test_alarm_win32.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
+#include "app/ui_thread_state_win32.h"
 #include "media/player_control.h"
 #include "os/os.h"
 
@@ -16,7 +17,10 @@ void run_tray_command(HWND window, WORD id) {
   if (!entry) return;
   switch (entry->action) {
     case TrayAction::separator: return;
-    case TrayAction::toggle_panel: toggle_panel(window); return;
+    case TrayAction::toggle_panel:
+      toggle_panel(window,
+                   std::exchange(ui_thread_state().panel_shown_at_menu, std::nullopt).value_or(panel_visible()));
+      return;
     case TrayAction::pause_player: media::pause_potplayer(); return;
     case TrayAction::quick_reminder: add_quick_reminder(global_shared_state(), entry->value, os::now_ms()); break;
     case TrayAction::open_reminder_dialog: open_reminder_dialog(window); return;

@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "app/panel_toggle_win32.h"
 #include "app/shared_state.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
+#include "app/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 
@@ -24,6 +26,11 @@ void open_tray_menu(HWND window) {
     }
   }
 
+  // Asked before the menu takes the focus from the panel, which then hides.
+  UiThreadState& ui = ui_thread_state();
+  const bool panel_shown =
+      ui.panel_gesture.shown_when_gesture_began(panel_visible(), static_cast<std::uint32_t>(GetMessageTime()));
+
   POINT cursor{};
   GetCursorPos(&cursor);
   // Without this the menu would not close when the user clicks elsewhere.
@@ -31,6 +38,9 @@ void open_tray_menu(HWND window) {
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr));
   menu.reset();
+  const TrayMenuEntry* entry = find_tray_command(static_cast<std::uint16_t>(chosen));
+  ui.panel_shown_at_menu =
+      entry && entry->action == TrayAction::toggle_panel ? std::optional<bool>(panel_shown) : std::nullopt;
   // Posted, so the command runs after the menu has gone.
   if (chosen != 0) PostMessageW(window, WM_COMMAND, chosen, 0);
 }

@@ -1,10 +1,16 @@
-// What only the user-interface thread touches: the dialogs, their first edit fields, the
-// "TaskbarCreated" number and the GDI+ session. Workers never include this.
+// What only the user-interface thread touches: the dialogs and their edit fields, the
+// "TaskbarCreated" number, the panel's scroll offsets and tray gesture, and the GDI+ session.
+// Workers never include this. Header-only, so the panel and the dialogs use it without
+// linking the shell.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
+
 #include "app/gdiplus_session_win32.h"
+#include "app/panel_gesture.h"
+#include "ui/panel_layout.h"
 
 namespace velmot::app {
 
@@ -14,12 +20,22 @@ struct UiThreadState {
   // The first edit field of each dialog, given the focus whenever the dialog is opened.
   HWND reminder_title_edit = nullptr;
   HWND outlook_link_edit = nullptr;
+  HWND reminder_minutes_edit = nullptr;
   // The number of the shell's "TaskbarCreated" broadcast; 0 until registered.
   UINT taskbar_created_message = 0;
+  // Kept while the panel is hidden; changed only by the wheel.
+  ui::PanelOffsets panel_offsets;
+  PanelGesture panel_gesture;
+  // Whether the panel counted as shown when the gesture that opened the tray menu began; set
+  // when an item was chosen, taken by "Open Velmot".
+  std::optional<bool> panel_shown_at_menu;
   GdiplusSession gdiplus;
 };
 
 // The one instance; call only on the user-interface thread.
-UiThreadState& ui_thread_state();
+inline UiThreadState& ui_thread_state() {
+  static UiThreadState state;
+  return state;
+}
 
 }  // namespace velmot::app

@@ -4,6 +4,8 @@
 
 #include "app/message_window_win32.h"
 #include "app/placeholder_windows_win32.h"
+#include "ui/panel_window_win32.h"
+#include "ui/reminder_dialog_win32.h"
 #include "app/tray_icon_win32.h"
 #include "app/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
@@ -21,8 +23,8 @@ struct WindowClass {
 // In the order of registration.
 const WindowClass kWindowClasses[] = {
     {"QuorlinMessageWindow", message_window_proc},
-    {"QuorlinPanelWindow", panel_window_proc_placeholder},
-    {"QuorlinReminderDialog", reminder_dialog_proc_placeholder},
+    {"QuorlinPanelWindow", ui::panel_window_proc},
+    {"QuorlinReminderDialog", ui::reminder_dialog_proc},
     {"QuorlinCalendarSettingsDialog", settings_dialog_proc_placeholder},
 };
 
@@ -42,11 +44,6 @@ Status register_window_classes(HINSTANCE instance) {
 bool is_dialog_message(HWND dialog, MSG& msg) { return dialog && IsDialogMessageW(dialog, &msg); }
 
 }  // namespace
-
-UiThreadState& ui_thread_state() {
-  static UiThreadState state;
-  return state;
-}
 
 Status run_user_interface() {
   HINSTANCE instance = GetModuleHandleW(nullptr);

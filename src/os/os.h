@@ -93,4 +93,10 @@ std::string system_error_text(std::uint32_t code);
 
 std::uint32_t process_id();
 
+// ---- windows ----
+
+// Asks for a repaint of the whole client area of `window` (an HWND) with background erase;
+// callable from any thread. Systems without windows have nothing to repaint.
+void invalidate_window(void* window);
+
 }  // namespace velmot::os

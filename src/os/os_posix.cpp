@@ -221,4 +221,6 @@ std::string system_error_text(std::uint32_t code) {
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
 
+void invalidate_window(void*) {}
+
 }  // namespace velmot::os

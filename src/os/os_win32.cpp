@@ -302,4 +302,6 @@ std::string system_error_text(std::uint32_t code) {
 
 std::uint32_t process_id() { return ::GetCurrentProcessId(); }
 
+void invalidate_window(void* window) { ::InvalidateRect(static_cast<HWND>(window), nullptr, TRUE); }
+
 }  // namespace velmot::os

@@ -11,6 +11,15 @@ namespace velmot::ui {
 inline constexpr int kPanelWidth = 1120;
 inline constexpr int kPanelHeight = 760;
 
+struct PanelOrigin {
+  int x, y;
+};
+// Where the panel opens on a screen of the given size: above the notification area at the
+// bottom right, never beyond the screen's left or top edge. It never moves from there.
+constexpr PanelOrigin panel_origin(int screen_width, int screen_height) {
+  return {screen_width - 1132 > 0 ? screen_width - 1132 : 0, screen_height - 815 > 0 ? screen_height - 815 : 0};
+}
+
 inline constexpr std::size_t kCardSlots = 5;
 inline constexpr std::size_t kCalendarSlots = 14;
 inline constexpr int kCardWidth = 128;

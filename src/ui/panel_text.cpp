@@ -16,10 +16,10 @@ std::string format_clock(std::uint64_t ms) {
   return text;
 }
 
-std::string format_date_time(const std::optional<LocalDateTimeFields>& fields) {
-  if (!fields) return std::string(kNoDateTime);
+std::string format_date_time(const std::optional<os::LocalDateTime>& local) {
+  if (!local) return std::string(kNoDateTime);
   char text[32];
-  std::snprintf(text, sizeof text, "%02u/%02u %02u:%02u", fields->day, fields->month, fields->hour, fields->minute);
+  std::snprintf(text, sizeof text, "%02d/%02d %02d:%02d", local->day, local->month, local->hour, local->minute);
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/local_time.h"
 #include "storage/app_data.h"
 
 namespace velmot::ui {
@@ -15,16 +16,9 @@ namespace velmot::ui {
 // "{:02}:{:02}:{:02}" of hours (not wrapped at 24), minutes and seconds.
 std::string format_clock(std::uint64_t ms);
 
-// Wall-clock fields of a local time, as the computer's zone gives them.
-struct LocalDateTimeFields {
-  unsigned month = 0;
-  unsigned day = 0;
-  unsigned hour = 0;
-  unsigned minute = 0;
-};
 inline constexpr std::string_view kNoDateTime = "--/-- --:--";
 // "{:02}/{:02} {:02}:{:02}" of day, month, hour and minute; kNoDateTime without fields.
-std::string format_date_time(const std::optional<LocalDateTimeFields>& fields);
+std::string format_date_time(const std::optional<os::LocalDateTime>& local);
 // The first blank-separated piece, or "--/--" without one.
 std::string date_part(std::string_view date_time);
 // The last blank-separated piece, or "--:--" without one.

@@ -188,6 +188,9 @@ Capture capture_bitmap(const RECT& area) {
   return c;
 }
 
+// The PNG encoder of GDI+.
+const CLSID kPngEncoder{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+
 bool is_dark(std::uint32_t rgb) { return (rgb & 0xFF) < 80 && ((rgb >> 8) & 0xFF) < 80 && ((rgb >> 16) & 0xFF) < 80; }
 
 }  // namespace
@@ -221,6 +224,36 @@ std::string screenshot_folder() {
   return folder;
 }
 
+RECT client_rect_on_screen(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  OffsetRect(&r, origin.x, origin.y);
+  return r;
+}
+
+bool write_png(const std::string& path, int width, int height, std::uint32_t rgb) {
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+  bool saved = false;
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat24bppRGB, nullptr, &bitmap) ==
+      Gdiplus::Ok) {
+    Gdiplus::GpGraphics* graphics = nullptr;
+    if (Gdiplus::DllExports::GdipGetImageGraphicsContext(bitmap, &graphics) == Gdiplus::Ok) {
+      Gdiplus::DllExports::GdipGraphicsClear(graphics, 0xFF000000u | rgb);
+      Gdiplus::DllExports::GdipDeleteGraphics(graphics);
+      saved = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, os::widen(path).c_str(), &kPngEncoder, nullptr) ==
+              Gdiplus::Ok;
+    }
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+  }
+  Gdiplus::GdiplusShutdown(token);
+  return saved;
+}
+
 bool save_screenshot(const RECT& area, const std::string& png_path) {
   Capture c = capture_bitmap(area);
   if (!c.bitmap) return false;
@@ -231,10 +264,8 @@ bool save_screenshot(const RECT& area, const std::string& png_path) {
     Gdiplus::GpBitmap* image = nullptr;
     if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(static_cast<HBITMAP>(c.bitmap.get()), nullptr, &image) ==
         Gdiplus::Ok) {
-      // The PNG encoder of GDI+.
-      const CLSID png{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-      saved =
-          Gdiplus::DllExports::GdipSaveImageToFile(image, os::widen(png_path).c_str(), &png, nullptr) == Gdiplus::Ok;
+      saved = Gdiplus::DllExports::GdipSaveImageToFile(image, os::widen(png_path).c_str(), &kPngEncoder, nullptr) ==
+              Gdiplus::Ok;
       Gdiplus::DllExports::GdipDisposeImage(image);
     }
     Gdiplus::GdiplusShutdown(token);

@@ -73,6 +73,10 @@ struct Pixels {
 Pixels capture_screen(const RECT& area);
 // The build's screenshot folder as a Windows path, created when missing.
 std::string screenshot_folder();
+// The client area of `window` as it stands on the screen.
+RECT client_rect_on_screen(HWND window);
+// Writes a `width` x `height` PNG file of one colour (0x00RRGGBB).
+bool write_png(const std::string& path, int width, int height, std::uint32_t rgb);
 // Saves the screen rectangle `area` as a PNG file.
 bool save_screenshot(const RECT& area, const std::string& png_path);
 

@@ -13,7 +13,7 @@ TEST(FormatClock, HoursAreNotWrappedAtADay) {
 }
 
 TEST(FormatDateTime, DayFirstAndTheFallbackSplitIntoDateAndTime) {
-  const std::string text = format_date_time(LocalDateTimeFields{3, 9, 7, 5});
+  const std::string text = format_date_time(os::LocalDateTime{2026, 3, 9, 7, 5, 59});
   EXPECT_EQ(text, "09/03 07:05");
   EXPECT_EQ(date_part(text), "09/03");
   EXPECT_EQ(time_part(text), "07:05");

@@ -1,0 +1,69 @@
+#include "ui/panel_drawing_win32.h"
+
+#include <memory>
+
+#include "app/ui_thread_state_win32.h"
+#include "os/unique_win32.h"
+#include "os/utf16_win32.h"
+#include "ui/panel_text.h"
+
+namespace velmot::ui {
+
+namespace {
+
+COLORREF colorref(Rgb c) { return RGB(c.r, c.g, c.b); }
+
+void fill(HDC dc, int left, int top, int right, int bottom, Rgb color) {
+  os::UniqueGdiObject brush(CreateSolidBrush(colorref(color)));
+  if (!brush) return;
+  const RECT r{left, top, right, bottom};
+  FillRect(dc, &r, static_cast<HBRUSH>(brush.get()));
+}
+
+struct GraphicsDeleter {
+  void operator()(Gdiplus::GpGraphics* g) const { Gdiplus::DllExports::GdipDeleteGraphics(g); }
+};
+struct ImageDeleter {
+  void operator()(Gdiplus::GpImage* i) const { Gdiplus::DllExports::GdipDisposeImage(i); }
+};
+
+}  // namespace
+
+void draw_text(HDC dc, int x, int y, const std::string& text, Rgb color, std::size_t max) {
+  const std::u16string units = drawn_units(text, max);
+  SetTextColor(dc, colorref(color));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, x, y, reinterpret_cast<const wchar_t*>(units.c_str()), static_cast<int>(units.size()));
+}
+
+void draw_image(HDC dc, const std::string& path, int x, int y, int width, int height) {
+  if (!app::ui_thread_state().gdiplus.start()) return;
+  Gdiplus::GpGraphics* graphics = nullptr;
+  if (Gdiplus::DllExports::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok) return;
+  const std::unique_ptr<Gdiplus::GpGraphics, GraphicsDeleter> owned_graphics(graphics);
+  Gdiplus::GpImage* image = nullptr;
+  if (Gdiplus::DllExports::GdipLoadImageFromFile(os::widen(path).c_str(), &image) != Gdiplus::Ok) return;
+  const std::unique_ptr<Gdiplus::GpImage, ImageDeleter> owned_image(image);
+  Gdiplus::DllExports::GdipDrawImageRectI(graphics, image, x, y, width, height);
+}
+
+void draw_progress_bar(HDC dc, int x, int y, unsigned percent) {
+  fill(dc, x, y, x + 112, y + 4, {64, 64, 64});
+  if (percent != 0) fill(dc, x, y, x + progress_fill_width(percent), y + 4, {255, 200, 166});
+}
+
+void draw_steps(HDC dc, const std::vector<PaintStep>& steps) {
+  for (const PaintStep& step : steps) {
+    if (const auto* f = std::get_if<FillStep>(&step)) {
+      fill(dc, f->left, f->top, f->right, f->bottom, f->color);
+    } else if (const auto* t = std::get_if<TextStep>(&step)) {
+      draw_text(dc, t->x, t->y, t->text, t->color, t->max);
+    } else if (const auto* i = std::get_if<ImageStep>(&step)) {
+      draw_image(dc, i->path, i->x, i->y, i->width, i->height);
+    } else if (const auto* p = std::get_if<ProgressStep>(&step)) {
+      draw_progress_bar(dc, p->x, p->y, p->percent);
+    }
+  }
+}
+
+}  // namespace velmot::ui

@@ -1,0 +1,107 @@
+#include "ui/reminder_dialog_win32.h"
+
+#include <string>
+
+#include "app/shared_state.h"
+#include "app/ui_thread_state_win32.h"
+#include "os/os.h"
+#include "os/utf16_win32.h"
+#include "ui/reminder_input.h"
+
+namespace velmot::ui {
+
+namespace {
+
+struct Control {
+  const wchar_t* window_class;
+  const wchar_t* text;
+  int x, y, width, height;
+  DWORD style;  // beyond child and visible
+  WORD id;
+};
+
+// In the order of creation, which is also the order of the tab stops.
+const Control kControls[] = {
+    {L"STATIC", L"Reminder title", 16, 16, 300, 20, 0, 0},
+    {L"EDIT", L"Reminder", 16, 38, 304, 24, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
+    {L"STATIC", L"Minutes from now", 16, 72, 150, 20, 0, 0},
+    {L"EDIT", L"30", 170, 68, 70, 24, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER, 0},
+    {L"BUTTON", L"Add reminder", 132, 112, 100, 28, WS_TABSTOP | BS_DEFPUSHBUTTON, kAddReminderId},
+    {L"BUTTON", L"Cancel", 240, 112, 80, 28, WS_TABSTOP | BS_PUSHBUTTON, kCancelReminderId},
+};
+constexpr int kTitleEdit = 1;
+constexpr int kMinutesEdit = 3;
+
+void create_controls(HWND dialog) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  HWND made[std::size(kControls)] = {};
+  for (std::size_t i = 0; i < std::size(kControls); ++i) {
+    const Control& c = kControls[i];
+    made[i] = CreateWindowExW(0, c.window_class, c.text, WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, c.width, c.height,
+                              dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+  }
+  app::UiThreadState& ui = app::ui_thread_state();
+  ui.reminder_title_edit = made[kTitleEdit];
+  ui.reminder_minutes_edit = made[kMinutesEdit];
+}
+
+std::string field_text(HWND edit, int units) {
+  std::wstring buffer(static_cast<std::size_t>(units), L'\0');
+  const int length = GetWindowTextW(edit, buffer.data(), units);
+  buffer.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+  return os::narrow(buffer);
+}
+
+// Hides the dialog at once and lets it destroy itself after this message.
+void close_dialog(HWND dialog) {
+  ShowWindow(dialog, SW_HIDE);
+  app::UiThreadState& ui = app::ui_thread_state();
+  ui.reminder_title_edit = nullptr;
+  ui.reminder_minutes_edit = nullptr;
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+}
+
+void add_reminder(HWND dialog) {
+  const app::UiThreadState& ui = app::ui_thread_state();
+  if (!ui.reminder_title_edit || !ui.reminder_minutes_edit) return;
+  const std::string title = field_text(ui.reminder_title_edit, 256);
+  const std::string minutes = field_text(ui.reminder_minutes_edit, 32);
+  const bool added = add_reminder_from_fields(app::global_shared_state(), title, minutes, os::now_ms());
+  app::request_repaint();
+  if (added) {
+    close_dialog(dialog);
+    return;
+  }
+  MessageBoxW(dialog, os::widen(kReminderBoxText).c_str(), os::widen(kReminderBoxCaption).c_str(),
+              MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+LRESULT CALLBACK reminder_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE: create_controls(window); return 0;
+    case WM_COMMAND:
+      switch (LOWORD(wparam)) {
+        // The message loop's dialog handling turns Enter and Escape into IDOK and IDCANCEL.
+        case IDOK:
+        case kAddReminderId: add_reminder(window); break;
+        case IDCANCEL:
+        case kCancelReminderId: close_dialog(window); break;
+        default: break;
+      }
+      return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_DESTROY: {
+      app::UiThreadState& ui = app::ui_thread_state();
+      ui.reminder_title_edit = nullptr;
+      ui.reminder_minutes_edit = nullptr;
+      ui.reminder_dialog = nullptr;
+      return 0;
+    }
+    default: break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace velmot::ui
