@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "os/local_app_data.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "os/text.h"
@@ -59,8 +60,8 @@ std::uint64_t cover_hash(std::string_view audio_path, std::uint64_t size, std::u
 
 std::optional<std::string> covers_folder() {
   std::string base;
-  if (os::EnvValue v = os::get_env("LOCALAPPDATA"); v.kind == os::EnvKind::set) {
-    base = v.value;
+  if (std::optional<std::string> local = os::local_app_data()) {
+    base = std::move(*local);
   } else if (Result<std::string> cwd = os::current_directory()) {
     base = *cwd;
   } else {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "os/local_app_data.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/app_data_json.h"
@@ -21,8 +22,7 @@ bool cloud_interval_passed(const StateStore& store, MonotonicMs instant) {
 }
 
 Result<std::string> data_folder() {
-  const os::EnvValue local = os::get_env("LOCALAPPDATA");
-  if (local.kind == os::EnvKind::set) return os::path_join(local.value, "Quorlin");
+  if (const std::optional<std::string> local = os::local_app_data()) return os::path_join(*local, "Quorlin");
   Result<std::string> current = os::current_directory();
   if (!current) return current.error();
   return os::path_join(*current, ".quorlin-data");

@@ -7,6 +7,7 @@
 #include "os/os.h"
 #include "os/path.h"
 #include "test_support/replace_recorder.h"
+#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::media {
@@ -177,6 +178,22 @@ TEST(ExtractCover, CoversFolderUnderLocalAppData) {
   ASSERT_TRUE(cover.has_value());
   EXPECT_EQ(os::path_parent(*cover), f.covers);
   EXPECT_EQ(os::path_extension(*cover), "gif");
+}
+
+TEST(ExtractCover, CoversFolderWithoutAUsableLocalAppData) {
+  const std::string under_cwd = os::path_join(os::path_join(*os::current_directory(), "Quorlin"), "covers");
+  {
+    const test_support::ScopedEnv env("LOCALAPPDATA", std::nullopt);
+    EXPECT_EQ(covers_folder(), under_cwd);
+  }
+  {
+    const test_support::ScopedEnv env("LOCALAPPDATA", "");
+    EXPECT_EQ(covers_folder(), os::path_join("Quorlin", "covers"));
+  }
+#ifndef _WIN32
+  const test_support::ScopedEnv env("LOCALAPPDATA", "\xFF");
+  EXPECT_EQ(covers_folder(), under_cwd);
+#endif
 }
 
 }  // namespace

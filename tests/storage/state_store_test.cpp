@@ -196,5 +196,18 @@ TEST(DataFolder, FollowsLocalAppDataOrTheCurrentDirectory) {
   EXPECT_EQ(*data_folder(), os::path_join(*os::current_directory(), ".quorlin-data"));
 }
 
+// An empty value is set: "Quorlin" under the current directory. One that is not valid Unicode
+// (POSIX only can set one from here) counts as unset.
+TEST(DataFolder, EmptyAndNotUnicodeLocalAppData) {
+  {
+    const test_support::ScopedEnv local_app_data("LOCALAPPDATA", "");
+    EXPECT_EQ(*data_folder(), "Quorlin");
+  }
+#ifndef _WIN32
+  const test_support::ScopedEnv local_app_data("LOCALAPPDATA", "\xFF");
+  EXPECT_EQ(*data_folder(), os::path_join(*os::current_directory(), ".quorlin-data"));
+#endif
+}
+
 }  // namespace
 }  // namespace velmot::storage

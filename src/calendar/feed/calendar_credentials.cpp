@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "os/local_app_data.h"
 #include "os/path.h"
 
 namespace velmot::calendar::feed {
@@ -78,18 +79,15 @@ Result<CalendarCredentials> decode_credentials_json(std::string_view plaintext) 
   return out;
 }
 
-Result<std::string> credentials_folder(const os::EnvValue& local_app_data, const Result<std::string>& current_dir) {
-  switch (local_app_data.kind) {
-    case os::EnvKind::set: return os::path_join(local_app_data.value, "Quorlin");
-    case os::EnvKind::not_unicode: return make_error(kNoLocalAppData);
-    case os::EnvKind::unset: break;
-  }
+Result<std::string> credentials_folder(const std::optional<std::string>& local_app_data,
+                                       const Result<std::string>& current_dir) {
+  if (local_app_data) return os::path_join(*local_app_data, "Quorlin");
   if (!current_dir) return make_error(kNoLocalAppData);
   return os::path_join(*current_dir, "Quorlin");
 }
 
 Result<std::string> credentials_path() {
-  Result<std::string> folder = credentials_folder(os::get_env("LOCALAPPDATA"), os::current_directory());
+  Result<std::string> folder = credentials_folder(os::local_app_data(), os::current_directory());
   if (!folder) return folder.error();
   if (Status made = os::create_directories(*folder); !made) return made.error();
   return os::path_join(*folder, kCredentialsFileName);

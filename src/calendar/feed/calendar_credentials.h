@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "os/os.h"
 #include "os/result.h"
 
 namespace velmot::calendar::feed {
@@ -30,10 +29,11 @@ std::string encode_credentials_json(const CalendarCredentials& credentials);
 // absent, a missing "saved_at_ms" is 0. Error texts are fixed and never quote the input.
 Result<CalendarCredentials> decode_credentials_json(std::string_view plaintext);
 
-// The folder that holds the credential file: LOCALAPPDATA joined with "Quorlin", or without it
-// the current directory joined with "Quorlin". A value that is not Unicode, or no current
-// directory, gives kNoLocalAppData.
-Result<std::string> credentials_folder(const os::EnvValue& local_app_data, const Result<std::string>& current_dir);
+// The folder that holds the credential file: LOCALAPPDATA (os::local_app_data) joined with
+// "Quorlin", or without it the current directory joined with "Quorlin"; neither gives
+// kNoLocalAppData.
+Result<std::string> credentials_folder(const std::optional<std::string>& local_app_data,
+                                       const Result<std::string>& current_dir);
 // The credential file's path; creates its folder and any missing parents.
 Result<std::string> credentials_path();
 

@@ -99,10 +99,10 @@ TEST(CredentialsJson, ErrorTextsNeverQuoteTheLink) {
 
 TEST(CredentialsFolder, LocalAppDataOrTheCurrentDirectoryJoinedWithQuorlin) {
   const std::string base = os::path_join("base", "AppData");
-  EXPECT_EQ(*credentials_folder({os::EnvKind::set, base}, std::string("cwd")), os::path_join(base, "Quorlin"));
-  EXPECT_EQ(*credentials_folder({os::EnvKind::unset, {}}, std::string("cwd")), os::path_join("cwd", "Quorlin"));
-  EXPECT_EQ(credentials_folder({os::EnvKind::unset, {}}, make_error("gone")).error().text, kNoLocalAppData);
-  EXPECT_EQ(credentials_folder({os::EnvKind::not_unicode, {}}, std::string("cwd")).error().text, kNoLocalAppData);
+  EXPECT_EQ(*credentials_folder(base, std::string("cwd")), os::path_join(base, "Quorlin"));
+  EXPECT_EQ(*credentials_folder(std::string(), std::string("cwd")), "Quorlin");
+  EXPECT_EQ(*credentials_folder(std::nullopt, std::string("cwd")), os::path_join("cwd", "Quorlin"));
+  EXPECT_EQ(credentials_folder(std::nullopt, make_error("gone")).error().text, kNoLocalAppData);
 }
 
 // Puts LOCALAPPDATA and the current directory back as they were.
@@ -128,6 +128,17 @@ TEST_F(CredentialsPath, CreatesTheFolderUnderLocalAppData) {
   EXPECT_EQ(*path, os::path_join(os::path_join(app_data, "Quorlin"), "calendar-credentials.dpapi"));
   EXPECT_TRUE(os::file_info(os::path_join(app_data, "Quorlin"))->is_directory);
 }
+
+#ifndef _WIN32
+// Before, a value that is not valid Unicode made every save and load fail.
+TEST_F(CredentialsPath, LocalAppDataThatIsNotUnicodeCountsAsUnset) {
+  ASSERT_TRUE(os::set_env("LOCALAPPDATA", "\xFF").ok());
+  ASSERT_TRUE(os::set_current_directory(dir_.path()).ok());
+  Result<std::string> path = credentials_path();
+  ASSERT_TRUE(path.ok()) << path.error().text;
+  EXPECT_EQ(*path, os::path_join(os::path_join(*os::current_directory(), "Quorlin"), "calendar-credentials.dpapi"));
+}
+#endif
 
 TEST_F(CredentialsPath, WithoutLocalAppDataUsesQuorlinUnderTheCurrentDirectory) {
   ASSERT_TRUE(os::set_env("LOCALAPPDATA", std::nullopt).ok());
