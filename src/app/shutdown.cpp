@@ -1,6 +1,5 @@
 #include "app/shutdown.h"
 
-#include <optional>
 #include <string>
 
 #include "app/shared_state.h"
@@ -15,8 +14,8 @@ void flush_cloud_at_shutdown(SharedStateLock& state) {
     write_standard_error_line("Could not flush Velmot cloud state: state lock poisoned.");
     return;
   }
-  if (const std::optional<std::string> failure = storage::flush_cloud_state(shared->store)) {
-    write_standard_error_line("Could not flush Velmot cloud state: " + *failure);
+  if (const Status flushed = storage::flush_cloud_state(shared->store); !flushed) {
+    write_standard_error_line("Could not flush Velmot cloud state: " + flushed.error().text);
   }
 }
 

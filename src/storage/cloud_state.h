@@ -3,7 +3,6 @@
 // runs with the shared state lock held; the 60-second spacing uses the store's monotonic clock.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "os/result.h"
@@ -26,10 +25,10 @@ Status sync_cloud_state(StateStore& store);
 
 // The periodic check of the media watcher loop: once a minute looks for the cloud folder again,
 // pulls and saves what changed, and flushes unshared changes the last save could not share.
-// Returns an error text for the panel warning.
-std::optional<std::string> cloud_tick(StateStore& store);
+// A failure's text is for the panel warning.
+Status cloud_tick(StateStore& store);
 
 // Shares unshared changes at once, regardless of the 60-second spacing (used at shutdown).
-std::optional<std::string> flush_cloud_state(StateStore& store);
+Status flush_cloud_state(StateStore& store);
 
 }  // namespace velmot::storage

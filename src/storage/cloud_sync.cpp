@@ -98,8 +98,8 @@ Status sync_cloud_state(StateStore& store) {
   return {};
 }
 
-std::optional<std::string> cloud_tick(StateStore& store) {
-  if (!cloud_interval_passed(store, store.last_cloud_pull)) return std::nullopt;
+Status cloud_tick(StateStore& store) {
+  if (!cloud_interval_passed(store, store.last_cloud_pull)) return {};
   bool newly_found = false;
   if (!parent_is_directory(store.cloud_folder)) {
     store.cloud_folder = resolve_cloud_folder();
@@ -108,23 +108,19 @@ std::optional<std::string> cloud_tick(StateStore& store) {
   if (store.cloud_folder) {
     const bool changed = pull_cloud_state(store.data, *store.cloud_folder, store.device_id);
     store.last_cloud_pull = store.clocks.monotonic_ms();
-    if (changed || newly_found) {
-      if (Status saved = save_state(store); !saved) return saved.error().text;
-      return std::nullopt;
-    }
+    if (changed || newly_found) return save_state(store);
   } else {
     store.last_cloud_pull = store.clocks.monotonic_ms();
   }
   if (store.cloud_dirty && cloud_interval_passed(store, store.last_cloud_write)) return flush_cloud_state(store);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> flush_cloud_state(StateStore& store) {
-  if (!store.cloud_dirty) return std::nullopt;
+Status flush_cloud_state(StateStore& store) {
+  if (!store.cloud_dirty) return {};
   store.data.schema_version = CURRENT_SCHEMA_VERSION;
   store.data.updated_at_ms = store.clocks.now_ms();
-  if (Status synced = sync_cloud_state(store); !synced) return synced.error().text;
-  return std::nullopt;
+  return sync_cloud_state(store);
 }
 
 }  // namespace velmot::storage

@@ -160,8 +160,8 @@ class CloudSyncTest : public testing::Test {
   }
 
   void tick(Computer& c) {
-    const std::optional<std::string> error = cloud_tick(c.store);
-    ASSERT_EQ(error, std::nullopt) << *error;
+    const Status ticked = cloud_tick(c.store);
+    ASSERT_TRUE(ticked.ok()) << ticked.error().text;
   }
 
   // Nothing in the cloud folder names a local path or a non-episode video.
@@ -455,7 +455,7 @@ TEST_F(CloudSyncTest, WithoutAnyOneDriveFolderSavesWorkAndStayUnshared) {
   save(a);
   tick(a);
   EXPECT_TRUE(a.store.cloud_dirty);
-  EXPECT_EQ(flush_cloud_state(a.store), std::nullopt);
+  EXPECT_TRUE(flush_cloud_state(a.store).ok());
   EXPECT_TRUE(a.store.cloud_dirty);
   EXPECT_TRUE(files_under(cloud).empty());
 }
@@ -468,14 +468,14 @@ TEST_F(CloudSyncTest, ShutdownFlushWritesRegardlessOfSpacing) {
   ASSERT_TRUE(a.store.cloud_dirty);
   const std::string local_before = read(a.store.state_path);
   a.clock.advance(1);
-  EXPECT_EQ(flush_cloud_state(a.store), std::nullopt);
+  EXPECT_TRUE(flush_cloud_state(a.store).ok());
   EXPECT_FALSE(a.store.cloud_dirty);
   EXPECT_EQ(file_document(a.own_file).alarm_lead_minutes, 30u);
   EXPECT_EQ(file_document(a.own_file).updated_at_ms, a.clock.wall);
   EXPECT_EQ(read(a.store.state_path), local_before);  // the flush only stamps in memory
 
   const auto after = files_under(cloud);
-  EXPECT_EQ(flush_cloud_state(a.store), std::nullopt);  // nothing unshared: nothing written
+  EXPECT_TRUE(flush_cloud_state(a.store).ok());  // nothing unshared: nothing written
   EXPECT_EQ(files_under(cloud), after);
 }
 
@@ -491,10 +491,10 @@ TEST_F(CloudSyncTest, AFailedPassIsReportedAndRetriedAMinuteLater) {
   EXPECT_EQ(file_document(a.store.state_path).alarm_lead_minutes, 30u);  // the local save happened
 
   a.clock.advance(1);
-  EXPECT_NE(flush_cloud_state(a.store), std::nullopt);
+  EXPECT_FALSE(flush_cloud_state(a.store).ok());
   EXPECT_TRUE(a.store.cloud_dirty);
   minute_passes();
-  EXPECT_NE(cloud_tick(a.store), std::nullopt);
+  EXPECT_FALSE(cloud_tick(a.store).ok());
 
   ASSERT_TRUE(os::remove_file(devices).ok());
   minute_passes();
