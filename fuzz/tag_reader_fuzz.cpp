@@ -27,10 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)velmot::media::book_title("C:\\Books\\Dune\\01." + std::string(extension), tags);
   if (tags) {
     for (const velmot::media::Tag& tag : tags->tags) {
-      for (const velmot::media::Picture& p : tag.pictures) {
-        if (p.data.size() > bytes.size()) __builtin_trap();  // a picture is never larger than the file
-      }
+      if (tag.items.size() > 2) __builtin_trap();  // one item of each key at most
       if (const velmot::media::Picture* p = velmot::media::cover_picture(tag)) {
+        if (p->data.size() > bytes.size() || p->data.size() > velmot::media::kMaxCoverBytes) __builtin_trap();
         (void)velmot::media::cover_extension(p->data);
       }
     }

@@ -31,7 +31,7 @@ void add_item(Tag& tag, std::string_view key, std::uint32_t flags, std::string_v
   if (lower == "album" || lower == "title") {
     std::optional<std::string> text;
     if (kind == 0) text = utf8_text(split_terminated(value, 1).text);
-    tag.items.push_back({lower == "album" ? ItemKey::album_title : ItemKey::track_title, std::move(text)});
+    tag.add_item(lower == "album" ? ItemKey::album_title : ItemKey::track_title, std::move(text));
     return;
   }
   if (kind != 1) return;
@@ -39,7 +39,7 @@ void add_item(Tag& tag, std::string_view key, std::uint32_t flags, std::string_v
     if (lower != cover.name) continue;
     // A binary cover item is a terminated description followed by the image.
     const Terminated description = split_terminated(value, 1);
-    if (description.found) tag.pictures.push_back({cover.type, "", std::string(description.rest)});
+    if (description.found) tag.add_picture(cover.type, "", description.rest);
     return;
   }
 }

@@ -26,18 +26,18 @@ constexpr std::uint16_t kBytesType = 1;
 std::string utf16le(std::string_view bytes) { return utf16_to_utf8_bytes(split_terminated(bytes, 2).text, false); }
 
 // WM/Picture: type, data size, MIME type and description (terminated UTF-16LE), data.
-std::optional<Picture> parse_picture(std::string_view value) {
+void add_picture(Tag& tag, std::string_view value) {
   ByteCursor c(value);
   const auto type = c.u8();
   const auto size = type ? c.le32v() : std::nullopt;
-  if (!size) return std::nullopt;
+  if (!size || !tag.wants_picture(*type)) return;
   const Terminated mime = split_terminated(c.rest(), 2);
   const Terminated description = split_terminated(mime.rest, 2);
-  if (!mime.found || !description.found) return std::nullopt;
+  if (!mime.found || !description.found) return;
   ByteCursor data(description.rest);
   const auto bytes = data.take(*size);
-  if (!bytes) return std::nullopt;
-  return Picture{*type, utf16_to_utf8_bytes(mime.text, false), std::string(*bytes)};
+  if (!bytes) return;
+  tag.add_picture(*type, utf16_to_utf8_bytes(mime.text, false), *bytes);
 }
 
 void add_attribute(Tag& tag, std::string_view raw_name, std::uint16_t type, std::string_view value) {
@@ -45,9 +45,9 @@ void add_attribute(Tag& tag, std::string_view raw_name, std::uint16_t type, std:
   if (name == "WM/AlbumTitle") {
     std::optional<std::string> text;
     if (type == kUnicodeType) text = utf16le(value);
-    tag.items.push_back({ItemKey::album_title, std::move(text)});
+    tag.add_item(ItemKey::album_title, std::move(text));
   } else if (name == "WM/Picture" && type == kBytesType) {
-    if (std::optional<Picture> picture = parse_picture(value)) tag.pictures.push_back(std::move(*picture));
+    add_picture(tag, value);
   }
 }
 
@@ -55,7 +55,7 @@ void parse_content_description(Tag& tag, std::string_view body) {
   if (body.size() < 10) return;
   const std::uint16_t title_size = le16(body, 0);
   ByteCursor c(body.substr(10));
-  if (const auto title = c.take(title_size)) tag.items.push_back({ItemKey::track_title, utf16le(*title)});
+  if (const auto title = c.take(title_size)) tag.add_item(ItemKey::track_title, utf16le(*title));
 }
 
 void parse_extended_content(Tag& tag, std::string_view body) {

@@ -35,8 +35,30 @@ std::optional<AudioFormat> format_of_extension(std::string_view extension) {
   return std::nullopt;
 }
 
-// What the first bytes say; `after_id3` are the bytes that follow a leading ID3v2 tag.
-std::optional<AudioFormat> format_of_content(std::string_view head, std::string_view after_id3) {
+// An MPEG audio frame header (version, layer, bitrate and sample rate not reserved) or an ADTS
+// header, the frame of a raw AAC stream.
+std::optional<AudioFormat> format_of_frame_sync(std::string_view b) {
+  if (b.size() < 3) return std::nullopt;
+  const auto b0 = static_cast<std::uint8_t>(b[0]);
+  const auto b1 = static_cast<std::uint8_t>(b[1]);
+  const auto b2 = static_cast<std::uint8_t>(b[2]);
+  if (b0 != 0xFF || (b1 & 0xE0) != 0xE0) return std::nullopt;
+  if ((b1 & 0xF6) == 0xF0) return AudioFormat::aac;
+  const bool reserved = ((b1 >> 3) & 3) == 1 || ((b1 >> 1) & 3) == 0 || (b2 >> 4) == 15 || ((b2 >> 2) & 3) == 3;
+  if (reserved) return std::nullopt;
+  return AudioFormat::mpeg;
+}
+
+// Formats whose streams carry their tags at the edges, as a file beginning with an ID3v2 tag does.
+bool is_edge_tagged(AudioFormat format) {
+  return format == AudioFormat::mpeg || format == AudioFormat::aac || format == AudioFormat::ape ||
+         format == AudioFormat::mpc || format == AudioFormat::tta || format == AudioFormat::wavpack;
+}
+
+// What the first bytes say; `after_id3` are the bytes that follow a leading ID3v2 tag. The
+// extension only names the stream when the content shows no more than a leading ID3v2 tag.
+std::optional<AudioFormat> format_of_content(std::string_view head, std::string_view after_id3,
+                                             std::optional<AudioFormat> by_extension) {
   auto starts = [](std::string_view b, std::string_view magic) { return b.substr(0, magic.size()) == magic; };
   if (starts(head, "OggS") && head.size() > 27) {
     const std::size_t body_at = 27 + static_cast<std::uint8_t>(head[26]);
@@ -59,13 +81,9 @@ std::optional<AudioFormat> format_of_content(std::string_view head, std::string_
   if (starts(after_id3, "MPCK") || starts(after_id3, "MP+")) return AudioFormat::mpc;
   if (starts(after_id3, "TTA1")) return AudioFormat::tta;
   if (starts(after_id3, "wvpk")) return AudioFormat::wavpack;
+  if (std::optional<AudioFormat> stream = format_of_frame_sync(after_id3)) return stream;
+  if (starts(head, "ID3")) return by_extension && is_edge_tagged(*by_extension) ? *by_extension : AudioFormat::mpeg;
   return std::nullopt;
-}
-
-bool looks_like_mpeg(std::string_view head, std::string_view after_id3) {
-  const bool sync = after_id3.size() >= 2 && static_cast<std::uint8_t>(after_id3[0]) == 0xFF &&
-                    (static_cast<std::uint8_t>(after_id3[1]) & 0xE0) == 0xE0;
-  return sync || head.substr(0, 3) == "ID3";
 }
 
 void read_tags_of(AudioFormat format, ByteSource& source, std::vector<Tag>& tags) {
@@ -97,9 +115,9 @@ Result<AudioTags> read_audio_tags(ByteSource& source, std::string_view extension
   Result<std::string> after_id3 = id3_size > 0 ? source.read(id3_size, 8) : Result<std::string>(*head);
   if (!after_id3) return after_id3.error();
 
-  std::optional<AudioFormat> format = format_of_content(*head, *after_id3);
-  if (!format) format = format_of_extension(extension);
-  if (!format && looks_like_mpeg(*head, *after_id3)) format = AudioFormat::mpeg;
+  const std::optional<AudioFormat> by_extension = format_of_extension(extension);
+  std::optional<AudioFormat> format = format_of_content(*head, *after_id3, by_extension);
+  if (!format) format = by_extension;
   if (!format) return make_error("The file is not in an audio format the tag reader knows.");
 
   AudioTags result{*format, {}};
@@ -112,7 +130,9 @@ Result<AudioTags> read_audio_tags(const std::string& path) {
   if (!info) return info.error();
   if (!info->exists) return make_error("The audio file does not exist.", Errc::not_found);
   if (!info->is_regular) return make_error("The audio file is not a regular file.");
-  FileSource source(path, info->size);
+  Result<os::ReadOnlyFile> file = os::ReadOnlyFile::open(path);
+  if (!file) return file.error();
+  FileSource source(std::move(*file), info->size);
   return read_audio_tags(source, os::path_extension(path).value_or(""));
 }
 

@@ -9,6 +9,24 @@ const TagItem* Tag::first_item(ItemKey key) const {
   return nullptr;
 }
 
+void Tag::add_item(ItemKey key, std::optional<std::string> text) {
+  if (!first_item(key)) items.push_back({key, std::move(text)});
+}
+
+bool Tag::wants_picture(std::uint8_t picture_type) const {
+  return !picture || (picture_type == kPictureFrontCover && picture->type != kPictureFrontCover);
+}
+
+void Tag::add_picture(std::uint8_t picture_type, std::string mime_type, std::string_view bytes) {
+  if (!wants_picture(picture_type)) return;
+  picture = Picture{picture_type, std::move(mime_type), {}, bytes.size()};
+  if (bytes.size() <= kMaxCoverBytes) picture->data = std::string(bytes);
+}
+
+void Tag::add_unread_picture(std::uint8_t picture_type, std::string mime_type, std::uint64_t size) {
+  if (wants_picture(picture_type)) picture = Picture{picture_type, std::move(mime_type), {}, size};
+}
+
 TagType primary_tag_type(AudioFormat format) {
   switch (format) {
     case AudioFormat::mpeg:

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-#include "os/os.h"
-
 namespace velmot::media {
 
-Result<std::string> FileSource::read(std::uint64_t offset, std::size_t limit) {
-  return os::read_file_range(path_, offset, limit);
-}
+Result<std::string> FileSource::read(std::uint64_t offset, std::size_t limit) { return file_.read_at(offset, limit); }
 
 Result<std::string> MemorySource::read(std::uint64_t offset, std::size_t limit) {
   if (offset >= bytes_.size()) return std::string();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/os.h"
 #include "os/result.h"
 
 namespace velmot::media {
@@ -18,15 +19,15 @@ class ByteSource {
   virtual Result<std::string> read(std::uint64_t offset, std::size_t limit) = 0;
 };
 
-// Reads through the os layer, one range at a time.
+// A file opened once, for every range read from it.
 class FileSource final : public ByteSource {
  public:
-  FileSource(std::string path, std::uint64_t size) : path_(std::move(path)), size_(size) {}
+  FileSource(os::ReadOnlyFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
   std::uint64_t size() const override { return size_; }
   Result<std::string> read(std::uint64_t offset, std::size_t limit) override;
 
  private:
-  std::string path_;
+  os::ReadOnlyFile file_;
   std::uint64_t size_;
 };
 

@@ -41,7 +41,16 @@ void for_each_chunk(ByteSource& source, const ChunkLayout& layout, std::uint64_t
   }
 }
 
+bool has_tag(const std::vector<Tag>& tags, TagType type) {
+  for (const Tag& tag : tags) {
+    if (tag.type == type) return true;
+  }
+  return false;
+}
+
+// Only the first tag of a type can be chosen, so a later chunk of the same type is not read.
 void add_id3v2_chunk(ByteSource& source, const Chunk& chunk, std::vector<Tag>& tags) {
+  if (has_tag(tags, TagType::id3v2)) return;
   if (std::optional<Tag> tag = read_id3v2_at(source, chunk.body, chunk.body + chunk.size)) {
     tags.push_back(std::move(*tag));
   }
@@ -57,8 +66,8 @@ Tag parse_info_list(std::string_view list) {
     pos += 8;
     if (size > list.size() - pos) break;
     const std::string_view text = split_terminated(list.substr(pos, size), 1).text;
-    if (id == "INAM") tag.items.push_back({ItemKey::track_title, utf8_or_latin1(text)});
-    if (id == "IPRD") tag.items.push_back({ItemKey::album_title, utf8_or_latin1(text)});
+    if (id == "INAM") tag.add_item(ItemKey::track_title, utf8_or_latin1(text));
+    if (id == "IPRD") tag.add_item(ItemKey::album_title, utf8_or_latin1(text));
     pos += size + (size & 1);
   }
   return tag;
@@ -77,7 +86,7 @@ void read_wav_tags(ByteSource& source, std::vector<Tag>& tags) {
   for_each_chunk(source, {4, true, 12}, end, [&](const Chunk& chunk) {
     if (chunk.id == "id3 " || chunk.id == "ID3 ") {
       add_id3v2_chunk(source, chunk, tags);
-    } else if (chunk.id == "LIST" && chunk.size >= 4) {
+    } else if (chunk.id == "LIST" && chunk.size >= 4 && !has_tag(tags, TagType::riff_info)) {
       Result<std::string> kind = read_exact(source, chunk.body, 4, 4);
       if (!kind || *kind != "INFO") return;
       Result<std::string> list = read_exact(source, chunk.body, chunk.size, kMaxTagBytes);

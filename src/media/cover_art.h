@@ -13,15 +13,13 @@
 
 namespace velmot::media {
 
-inline constexpr std::size_t kMaxCoverBytes = 6291456;  // 6 MiB
-
 // "poster.jpg", "folder.jpg", "cover.jpg", then the .png names, in the video's folder and then
 // in the folder above; the first regular file wins.
 std::optional<std::string> find_poster(std::string_view video_path);
 
 // "jpg", "png", "gif" or "tiff" from the first bytes; nothing for any other format.
 std::optional<std::string_view> cover_extension(std::string_view picture);
-// The first front cover of the tag, else its first picture.
+// The tag's cover: its first front cover, else its first picture.
 const Picture* cover_picture(const Tag& tag);
 // 64-bit FNV-1a over the lower-cased path, size and modification time (little-endian), picture.
 std::uint64_t cover_hash(std::string_view audio_path, std::uint64_t size, std::uint64_t modified_seconds,

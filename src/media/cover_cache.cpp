@@ -41,12 +41,7 @@ std::optional<std::string_view> cover_extension(std::string_view picture) {
   return std::nullopt;
 }
 
-const Picture* cover_picture(const Tag& tag) {
-  for (const Picture& p : tag.pictures) {
-    if (p.type == kPictureFrontCover) return &p;
-  }
-  return tag.pictures.empty() ? nullptr : &tag.pictures.front();
-}
+const Picture* cover_picture(const Tag& tag) { return tag.picture ? &*tag.picture : nullptr; }
 
 std::uint64_t cover_hash(std::string_view audio_path, std::uint64_t size, std::uint64_t modified_seconds,
                          std::string_view picture) {

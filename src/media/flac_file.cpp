@@ -23,7 +23,7 @@ void read_flac_tags(ByteSource& source, std::vector<Tag>& tags) {
   Result<std::string> magic = read_exact(source, start, 4, 4);
   if (magic && *magic == "fLaC") {
     std::optional<Tag> comments;
-    std::vector<Picture> pictures;
+    Tag blocks{TagType::vorbis_comments, {}, {}};  // the picture blocks, which count after the comments' own
     std::uint64_t pos = start + 4;
     for (int step = 0; step < kMaxWalkSteps; ++step) {
       Result<std::string> header = read_exact(source, pos, 4, 4);
@@ -36,7 +36,7 @@ void read_flac_tags(ByteSource& source, std::vector<Tag>& tags) {
         Result<std::string> block = read_exact(source, pos, size, kMaxTagBytes);
         if (!block) break;
         if (type == kPictureBlock) {
-          if (std::optional<Picture> picture = parse_flac_picture(*block)) pictures.push_back(std::move(*picture));
+          add_flac_picture(blocks, *block);
         } else if (!comments) {
           comments = parse_vorbis_comments(*block);
         }
@@ -44,9 +44,9 @@ void read_flac_tags(ByteSource& source, std::vector<Tag>& tags) {
       pos += size;
       if (last || pos > source.size()) break;
     }
-    if (comments || !pictures.empty()) {
+    if (comments || blocks.picture) {
       Tag tag = comments ? std::move(*comments) : Tag{TagType::vorbis_comments, {}, {}};
-      for (Picture& p : pictures) tag.pictures.push_back(std::move(p));
+      if (blocks.picture && tag.wants_picture(blocks.picture->type)) tag.picture = std::move(blocks.picture);
       tags.push_back(std::move(tag));
     }
   }

@@ -19,8 +19,8 @@ bool is_id3v1(std::string_view record) { return record.size() == kId3v1Size && r
 std::optional<Tag> parse_id3v1(std::string_view record) {
   if (!is_id3v1(record)) return std::nullopt;
   Tag tag{TagType::id3v1, {}, {}};
-  if (std::string title = field(record, 3); !title.empty()) tag.items.push_back({ItemKey::track_title, title});
-  if (std::string album = field(record, 63); !album.empty()) tag.items.push_back({ItemKey::album_title, album});
+  if (std::string title = field(record, 3); !title.empty()) tag.add_item(ItemKey::track_title, title);
+  if (std::string album = field(record, 63); !album.empty()) tag.add_item(ItemKey::album_title, album);
   return tag;
 }
 

@@ -16,16 +16,97 @@ std::optional<std::uint32_t> syncsafe32(std::string_view b, std::size_t at) {
   return v;
 }
 
-// Undoes unsynchronisation: every 0xFF 0x00 pair loses its 0x00.
+constexpr std::uint64_t kReadBlock = 64 * 1024;
+// A picture frame larger than the read limit is not read; its first bytes still give its type.
+constexpr std::uint64_t kPictureHeadBytes = 4096;
+
+// Undoes unsynchronisation: every 0xFF 0x00 pair loses its 0x00. `after_ff` carries a 0xFF that
+// ended the previous piece, so a tag can be undone piece by piece.
+void resynchronise_into(std::string& out, std::string_view bytes, bool& after_ff) {
+  for (char byte : bytes) {
+    if (after_ff && byte == '\0') {
+      after_ff = false;
+      continue;
+    }
+    out.push_back(byte);
+    after_ff = static_cast<std::uint8_t>(byte) == 0xFF;
+  }
+}
+
 std::string resynchronise(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out.push_back(bytes[i]);
-    if (static_cast<std::uint8_t>(bytes[i]) == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == '\0') ++i;
-  }
+  bool after_ff = false;
+  resynchronise_into(out, bytes, after_ff);
   return out;
 }
+
+// Reads the tag body forward in blocks, undoing whole-tag unsynchronisation as it goes, so that
+// memory follows the frames taken and never the size of the tag.
+class BodyReader {
+ public:
+  BodyReader(ByteSource& source, std::uint64_t begin, std::uint64_t end, bool unsynchronised)
+      : source_(source), next_(begin), end_(end), unsynchronised_(unsynchronised) {}
+
+  // The next `n` bytes, valid until the next call; nothing when the body ends first.
+  std::optional<std::string_view> take(std::uint64_t n) {
+    if (!fill(n)) return std::nullopt;
+    const std::string_view out = std::string_view(buffer_).substr(pos_, static_cast<std::size_t>(n));
+    pos_ += static_cast<std::size_t>(n);
+    return out;
+  }
+
+  // Passes over the next `n` bytes; false when the body ends first.
+  bool skip(std::uint64_t n) {
+    for (;;) {
+      const std::uint64_t from_buffer = std::min<std::uint64_t>(n, buffered());
+      pos_ += static_cast<std::size_t>(from_buffer);
+      n -= from_buffer;
+      if (n == 0) return true;
+      if (!unsynchronised_) break;
+      if (!fill(1)) return false;
+    }
+    if (n > end_ - next_) return false;
+    next_ += n;
+    return true;
+  }
+
+  // Whether `n` more bytes may lie in the body: exact for a plain body, an upper bound for an
+  // unsynchronised one.
+  bool may_hold(std::uint64_t n) const { return n <= buffered() + (end_ - next_); }
+
+ private:
+  std::size_t buffered() const { return buffer_.size() - pos_; }
+
+  bool fill(std::uint64_t n) {
+    if (buffered() >= n) return true;
+    if (!may_hold(n)) return false;
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    while (buffer_.size() < n && next_ < end_) {
+      const std::uint64_t want = std::min(end_ - next_, std::max<std::uint64_t>(n - buffer_.size(), kReadBlock));
+      Result<std::string> raw = source_.read(next_, static_cast<std::size_t>(want));
+      if (!raw || raw->empty()) return false;
+      next_ += raw->size();
+      if (unsynchronised_) {
+        resynchronise_into(buffer_, *raw, after_ff_);
+      } else if (buffer_.empty()) {
+        buffer_ = std::move(*raw);
+      } else {
+        buffer_ += *raw;
+      }
+    }
+    return buffered() >= n;
+  }
+
+  ByteSource& source_;
+  std::uint64_t next_;  // the next byte of the source to read
+  std::uint64_t end_;
+  bool unsynchronised_;
+  bool after_ff_ = false;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+};
 
 std::size_t terminator_width(std::uint8_t encoding) { return (encoding == 1 || encoding == 2) ? 2 : 1; }
 
@@ -52,46 +133,55 @@ std::string mime_of_image_format(std::string_view format) {
   return std::string(format);
 }
 
+struct PictureHeader {
+  std::uint8_t type = kPictureOther;
+  std::string mime_type;
+  std::size_t data_at = 0;  // where the picture's bytes begin in the frame
+};
+
 // APIC (2.3, 2.4): encoding, MIME type, picture type, description, data. PIC (2.2) has a
 // three-letter image format instead of the MIME type.
-std::optional<Picture> picture_frame(std::string_view data, bool v22) {
+std::optional<PictureHeader> picture_header(std::string_view data, bool v22) {
   ByteCursor c(data);
   const auto encoding = c.u8();
   if (!encoding) return std::nullopt;
-  Picture picture;
+  PictureHeader header;
   if (v22) {
     const auto format = c.take(3);
     if (!format) return std::nullopt;
-    picture.mime_type = mime_of_image_format(*format);
+    header.mime_type = mime_of_image_format(*format);
   } else {
     const Terminated mime = split_terminated(c.rest(), 1);
     if (!mime.found) return std::nullopt;
-    picture.mime_type = latin1_to_utf8(mime.text);
+    header.mime_type = latin1_to_utf8(mime.text);
     c = ByteCursor(mime.rest);
   }
   const auto type = c.u8();
   if (!type) return std::nullopt;
-  picture.type = *type;
+  header.type = *type;
   const Terminated description = split_terminated(c.rest(), terminator_width(*encoding));
   if (!description.found) return std::nullopt;
-  picture.data = std::string(description.rest);
-  return picture;
+  header.data_at = data.size() - description.rest.size();
+  return header;
 }
 
-struct FrameIds {
-  std::string_view album;
-  std::string_view title;
-  std::string_view picture;
+enum class FrameKind { album, title, picture, other };
+
+struct Frame {
+  FrameKind kind = FrameKind::other;
+  std::uint64_t size = 0;
+  std::uint16_t flags = 0;
 };
 
-void add_frame(Tag& tag, const FrameIds& ids, std::string_view id, std::string_view data, bool v22) {
-  if (id == ids.album || id == ids.title) {
-    if (std::optional<std::string> text = text_frame(data)) {
-      tag.items.push_back({id == ids.album ? ItemKey::album_title : ItemKey::track_title, std::move(*text)});
-    }
-  } else if (id == ids.picture) {
-    if (std::optional<Picture> picture = picture_frame(data, v22)) tag.pictures.push_back(std::move(*picture));
+// The frames the tag still needs: the first text of each key and pictures until a front cover.
+bool wanted(const Tag& tag, FrameKind kind) {
+  switch (kind) {
+    case FrameKind::album: return !tag.first_item(ItemKey::album_title);
+    case FrameKind::title: return !tag.first_item(ItemKey::track_title);
+    case FrameKind::picture: return tag.wants_picture(kPictureFrontCover);
+    case FrameKind::other: return false;
   }
+  return false;
 }
 
 bool is_frame_id(std::string_view id) {
@@ -101,57 +191,126 @@ bool is_frame_id(std::string_view id) {
   return true;
 }
 
-void parse_frames(Tag& tag, std::string_view frames, int major, bool tag_unsynchronised) {
+// The header of the next frame; nothing where padding, garbage or the end of the body comes.
+std::optional<Frame> next_frame(BodyReader& body, int major) {
   const bool v22 = major == 2;
-  const std::size_t header = v22 ? 6 : 10;
-  const std::size_t id_size = v22 ? 3 : 4;
-  const FrameIds ids = v22 ? FrameIds{"TAL", "TT2", "PIC"} : FrameIds{"TALB", "TIT2", "APIC"};
-  std::size_t pos = 0;
-  while (frames.size() - pos >= header) {
-    const std::string_view id = frames.substr(pos, id_size);
-    if (!is_frame_id(id)) break;  // padding or garbage ends the frames
-    std::uint64_t size = 0;
-    std::uint16_t flags = 0;
-    if (v22) {
-      size = be24(frames, pos + 3);
-    } else if (major == 3) {
-      size = be32(frames, pos + 4);
-      flags = be16(frames, pos + 8);
-    } else {
-      // Some writers store plain sizes in 2.4 tags; a size that is not syncsafe is read plainly.
-      const std::optional<std::uint32_t> safe = syncsafe32(frames, pos + 4);
-      size = safe ? *safe : be32(frames, pos + 4);
-      flags = be16(frames, pos + 8);
-    }
-    pos += header;
-    if (size > frames.size() - pos) break;
-    std::string_view data = frames.substr(pos, static_cast<std::size_t>(size));
-    pos += static_cast<std::size_t>(size);
-
-    std::string resynced;
-    if (major == 3) {
-      if (flags & 0x00C0) continue;  // compressed or encrypted
-      if (flags & 0x0020) {          // grouping identity byte
-        if (data.empty()) continue;
-        data.remove_prefix(1);
-      }
-    } else if (major == 4) {
-      if (flags & 0x000C) continue;  // compressed or encrypted
-      if (flags & 0x0040) {
-        if (data.empty()) continue;
-        data.remove_prefix(1);
-      }
-      if (flags & 0x0001) {  // data length indicator
-        if (data.size() < 4) continue;
-        data.remove_prefix(4);
-      }
-      if ((flags & 0x0002) || tag_unsynchronised) {
-        resynced = resynchronise(data);
-        data = resynced;
-      }
-    }
-    add_frame(tag, ids, id, data, v22);
+  const std::optional<std::string_view> header = body.take(v22 ? 6 : 10);
+  if (!header) return std::nullopt;
+  const std::string_view id = header->substr(0, v22 ? 3 : 4);
+  if (!is_frame_id(id)) return std::nullopt;
+  Frame frame;
+  if (id == (v22 ? "TAL" : "TALB")) frame.kind = FrameKind::album;
+  if (id == (v22 ? "TT2" : "TIT2")) frame.kind = FrameKind::title;
+  if (id == (v22 ? "PIC" : "APIC")) frame.kind = FrameKind::picture;
+  if (v22) {
+    frame.size = be24(*header, 3);
+  } else if (major == 3) {
+    frame.size = be32(*header, 4);
+    frame.flags = be16(*header, 8);
+  } else {
+    // Some writers store plain sizes in 2.4 tags; a size that is not syncsafe is read plainly.
+    const std::optional<std::uint32_t> safe = syncsafe32(*header, 4);
+    frame.size = safe ? *safe : be32(*header, 4);
+    frame.flags = be16(*header, 8);
   }
+  return frame;
+}
+
+bool compressed_or_encrypted(int major, std::uint16_t flags) {
+  return (major == 3 && (flags & 0x00C0)) || (major == 4 && (flags & 0x000C));
+}
+
+// The frame's content after the bytes its flags add (grouping identity, data length), with
+// unsynchronisation undone where the frame or a 2.4 tag says so; `resynced` holds that copy.
+std::optional<std::string_view> frame_content(std::string_view data, int major, std::uint16_t flags,
+                                              bool tag_unsynchronised, std::string& resynced) {
+  if (major == 3 && (flags & 0x0020)) {
+    if (data.empty()) return std::nullopt;
+    data.remove_prefix(1);
+  } else if (major == 4) {
+    if (flags & 0x0040) {
+      if (data.empty()) return std::nullopt;
+      data.remove_prefix(1);
+    }
+    if (flags & 0x0001) {
+      if (data.size() < 4) return std::nullopt;
+      data.remove_prefix(4);
+    }
+    if ((flags & 0x0002) || tag_unsynchronised) {
+      resynced = resynchronise(data);
+      data = resynced;
+    }
+  }
+  return data;
+}
+
+void add_frame(Tag& tag, FrameKind kind, std::string_view content, bool v22) {
+  if (kind == FrameKind::picture) {
+    if (std::optional<PictureHeader> header = picture_header(content, v22)) {
+      tag.add_picture(header->type, std::move(header->mime_type), content.substr(header->data_at));
+    }
+  } else if (std::optional<std::string> text = text_frame(content)) {
+    tag.add_item(kind == FrameKind::album ? ItemKey::album_title : ItemKey::track_title, std::move(*text));
+  }
+}
+
+// A picture frame over the read limit: only its first bytes are read, for the type that decides
+// whether it is the cover; at this size it is never stored.
+bool add_unread_picture(Tag& tag, BodyReader& body, const Frame& frame, int major, bool tag_unsynchronised) {
+  const std::optional<std::string_view> head = body.take(kPictureHeadBytes);
+  if (!head) return false;
+  std::string resynced;
+  const std::optional<std::string_view> content =
+      frame_content(*head, major, frame.flags, tag_unsynchronised, resynced);
+  if (content) {
+    if (std::optional<PictureHeader> header = picture_header(*content, major == 2)) {
+      tag.add_unread_picture(header->type, std::move(header->mime_type), frame.size - header->data_at);
+    }
+  }
+  return body.skip(frame.size - kPictureHeadBytes);
+}
+
+void parse_frames(Tag& tag, BodyReader& body, int major, bool tag_unsynchronised) {
+  for (int step = 0; step < kMaxWalkSteps; ++step) {
+    const std::optional<Frame> frame = next_frame(body, major);
+    if (!frame || !body.may_hold(frame->size)) return;
+    if (!wanted(tag, frame->kind) || compressed_or_encrypted(major, frame->flags) ||
+        (frame->size > kMaxTagBytes && frame->kind != FrameKind::picture)) {
+      if (!body.skip(frame->size)) return;
+      continue;
+    }
+    if (frame->size > kMaxTagBytes) {
+      if (!add_unread_picture(tag, body, *frame, major, tag_unsynchronised)) return;
+      continue;
+    }
+    const std::optional<std::string_view> data = body.take(frame->size);
+    if (!data) return;
+    std::string resynced;
+    const std::optional<std::string_view> content =
+        frame_content(*data, major, frame->flags, tag_unsynchronised, resynced);
+    if (content) add_frame(tag, frame->kind, *content, major == 2);
+  }
+}
+
+Tag parse_body(BodyReader& body, int major, std::uint8_t flags) {
+  Tag tag{TagType::id3v2, {}, {}};
+  if (major == 2 && (flags & 0x40)) return tag;  // 2.2 compression has no defined method
+  if (major >= 3 && (flags & 0x40)) {
+    const std::optional<std::string_view> size_field = body.take(4);
+    if (!size_field) return tag;
+    // 2.3 counts the extended header without its size field; 2.4 with it, in syncsafe form.
+    std::uint64_t rest = 0;
+    if (major == 3) {
+      rest = be32(*size_field, 0);
+    } else {
+      const std::optional<std::uint32_t> size = syncsafe32(*size_field, 0);
+      if (!size || *size < 6) return tag;
+      rest = *size - 4;
+    }
+    if (!body.skip(rest)) return tag;
+  }
+  parse_frames(tag, body, major, (flags & 0x80) && major == 4);
+  return tag;
 }
 
 }  // namespace
@@ -166,49 +325,18 @@ std::optional<std::uint64_t> id3v2_tag_size(std::string_view header) {
   return kId3v2HeaderSize + *size + (footer ? kId3v2HeaderSize : 0);
 }
 
-std::optional<Tag> parse_id3v2(std::string_view bytes) {
-  const std::optional<std::uint64_t> total = id3v2_tag_size(bytes);
-  if (!total || *total > bytes.size()) return std::nullopt;
-  const int major = static_cast<std::uint8_t>(bytes[3]);
-  const auto flags = static_cast<std::uint8_t>(bytes[5]);
-  const std::size_t body_size = static_cast<std::size_t>(*syncsafe32(bytes, 6));
-  std::string_view body = bytes.substr(kId3v2HeaderSize, body_size);
-  Tag tag{TagType::id3v2, {}, {}};
-
-  const bool unsynchronised = flags & 0x80;
-  std::string resynced;
-  if (unsynchronised && major < 4) {
-    resynced = resynchronise(body);
-    body = resynced;
-  }
-  if (major == 2 && (flags & 0x40)) return tag;  // 2.2 compression has no defined method
-  if (major >= 3 && (flags & 0x40)) {
-    if (body.size() < 4) return tag;
-    // 2.3 counts the extended header without its size field; 2.4 with it, in syncsafe form.
-    std::uint64_t skip = 0;
-    if (major == 3) {
-      skip = 4 + static_cast<std::uint64_t>(be32(body, 0));
-    } else {
-      const std::optional<std::uint32_t> size = syncsafe32(body, 0);
-      if (!size || *size < 6) return tag;
-      skip = *size;
-    }
-    if (skip > body.size()) return tag;
-    body.remove_prefix(static_cast<std::size_t>(skip));
-  }
-  parse_frames(tag, body, major, unsynchronised && major == 4);
-  return tag;
-}
-
 std::optional<Tag> read_id3v2_at(ByteSource& source, std::uint64_t offset, std::uint64_t end) {
   if (end > source.size() || offset > end || end - offset < kId3v2HeaderSize) return std::nullopt;
   Result<std::string> header = read_exact(source, offset, kId3v2HeaderSize, kId3v2HeaderSize);
   if (!header) return std::nullopt;
   const std::optional<std::uint64_t> size = id3v2_tag_size(*header);
   if (!size || *size > end - offset) return std::nullopt;
-  Result<std::string> bytes = read_exact(source, offset, *size, kMaxTagBytes);
-  if (!bytes) return std::nullopt;
-  return parse_id3v2(*bytes);
+  const int major = static_cast<std::uint8_t>((*header)[3]);
+  const auto flags = static_cast<std::uint8_t>((*header)[5]);
+  const std::uint64_t body = offset + kId3v2HeaderSize;
+  // Before 2.4, unsynchronisation covers the whole body; in 2.4 each frame on its own.
+  BodyReader reader(source, body, body + *syncsafe32(*header, 6), (flags & 0x80) && major < 4);
+  return parse_body(reader, major, flags);
 }
 
 }  // namespace velmot::media

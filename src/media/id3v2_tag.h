@@ -17,9 +17,9 @@ inline constexpr std::size_t kId3v2HeaderSize = 10;
 // The size of the whole tag (header, frames, footer) from its first ten bytes, or nothing when
 // they are not an ID3v2 header.
 std::optional<std::uint64_t> id3v2_tag_size(std::string_view header);
-// `bytes` holds the whole tag, header included.
-std::optional<Tag> parse_id3v2(std::string_view bytes);
-// The tag that starts at `offset`, if one does and it fits before `end`.
+// The tag that starts at `offset`, if one does and it fits before `end`. Its frames are read one
+// by one, at most kMaxWalkSteps of them, and only those the tag still needs: memory follows the
+// needed frames, not the tag's size, and a tag larger than the read limit keeps its text.
 std::optional<Tag> read_id3v2_at(ByteSource& source, std::uint64_t offset, std::uint64_t end);
 
 }  // namespace velmot::media

@@ -67,13 +67,13 @@ void add_item(Tag& tag, std::string_view name, std::string_view body) {
     const std::uint32_t value_type = be32(*data, 0) & 0xFFFFFF;
     const std::string_view value = data->substr(8);
     if (cover) {
-      tag.pictures.push_back({kPictureFrontCover, mime_of_cover_type(value_type), std::string(value)});
+      tag.add_picture(kPictureFrontCover, mime_of_cover_type(value_type), value);
       continue;
     }
     std::optional<std::string> text;
     if (value_type == 1) text = utf8_text(value);
     if (value_type == 2) text = utf16_to_utf8_bytes(value, true);
-    tag.items.push_back({album ? ItemKey::album_title : ItemKey::track_title, std::move(text)});
+    tag.add_item(album ? ItemKey::album_title : ItemKey::track_title, std::move(text));
   }
 }
 

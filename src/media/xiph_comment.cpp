@@ -22,30 +22,28 @@ std::optional<Tag> parse_vorbis_comments(std::string_view bytes) {
     const std::string key = os::ascii_lower(comment->substr(0, eq));
     const std::string_view value = comment->substr(eq + 1);
     if (key == "album") {
-      tag.items.push_back({ItemKey::album_title, utf8_text(value)});
+      tag.add_item(ItemKey::album_title, utf8_text(value));
     } else if (key == "title") {
-      tag.items.push_back({ItemKey::track_title, utf8_text(value)});
-    } else if (key == "metadata_block_picture") {
-      if (std::optional<std::string> raw = base64_decode(value)) {
-        if (std::optional<Picture> picture = parse_flac_picture(*raw)) tag.pictures.push_back(std::move(*picture));
-      }
+      tag.add_item(ItemKey::track_title, utf8_text(value));
+    } else if (key == "metadata_block_picture" && tag.wants_picture(kPictureFrontCover)) {
+      if (std::optional<std::string> raw = base64_decode(value)) add_flac_picture(tag, *raw);
     }
   }
   return tag;
 }
 
-std::optional<Picture> parse_flac_picture(std::string_view bytes) {
+void add_flac_picture(Tag& tag, std::string_view bytes) {
   ByteCursor c(bytes);
   const auto type = c.be32v();
   const auto mime_size = type ? c.be32v() : std::nullopt;
   const auto mime = mime_size ? c.take(*mime_size) : std::nullopt;
   const auto description_size = mime ? c.be32v() : std::nullopt;
-  if (!description_size || !c.take(*description_size) || !c.take(16)) return std::nullopt;  // + geometry
+  if (!description_size || !c.take(*description_size) || !c.take(16)) return;  // + geometry
   const auto data_size = c.be32v();
   const auto data = data_size ? c.take(*data_size) : std::nullopt;
-  if (!data) return std::nullopt;
+  if (!data) return;
   const std::uint8_t picture_type = *type <= 0xFF ? static_cast<std::uint8_t>(*type) : kPictureOther;
-  return Picture{picture_type, latin1_to_utf8(*mime), std::string(*data)};
+  tag.add_picture(picture_type, latin1_to_utf8(*mime), *data);
 }
 
 }  // namespace velmot::media

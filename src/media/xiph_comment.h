@@ -11,6 +11,7 @@ namespace velmot::media {
 
 // The comment structure (vendor string, then the list), without any packet prefix.
 std::optional<Tag> parse_vorbis_comments(std::string_view bytes);
-std::optional<Picture> parse_flac_picture(std::string_view bytes);
+// Offers the picture of a FLAC picture structure to the tag; a malformed one is skipped.
+void add_flac_picture(Tag& tag, std::string_view bytes);
 
 }  // namespace velmot::media

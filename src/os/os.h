@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,26 @@ Status set_modified_time(const std::string& path, std::int64_t unix_seconds);
 Result<std::string> read_file(const std::string& path);
 // Reads at most `limit` bytes from `offset`; fewer at the end of the file.
 Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit);
+
+// A file kept open for reading ranges of it, closed with its owner. Where a caller reads many
+// ranges, one open serves them all: opening costs far more than a small read (under Wine, tens
+// of times more). Other processes may read, write and delete the file meanwhile.
+class ReadOnlyFile {
+ public:
+  // Errc::not_found when the file does not exist.
+  static Result<ReadOnlyFile> open(const std::string& path);
+  ReadOnlyFile(ReadOnlyFile&&) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&&) noexcept;
+  ~ReadOnlyFile();
+
+  // At most `limit` bytes from `offset`; fewer at the end of the file.
+  Result<std::string> read_at(std::uint64_t offset, std::size_t limit);
+
+ private:
+  struct Handle;
+  explicit ReadOnlyFile(std::unique_ptr<Handle> handle) noexcept;
+  std::unique_ptr<Handle> handle_;
+};
 
 // Creates or truncates `path` and writes all bytes; with `flush`, the data reaches the disk
 // (FlushFileBuffers / fsync) before the file is closed.

@@ -108,14 +108,27 @@ Status set_modified_time(const std::string& path, std::int64_t unix_seconds) {
   return {};
 }
 
-Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno_error(errno);
+struct ReadOnlyFile::Handle {
+  Fd fd;
+};
+
+ReadOnlyFile::ReadOnlyFile(std::unique_ptr<Handle> handle) noexcept : handle_(std::move(handle)) {}
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
+ReadOnlyFile::~ReadOnlyFile() = default;
+
+Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
+  std::unique_ptr<Handle> handle(new Handle{Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))});
+  if (handle->fd.get() < 0) return errno_error(errno);
+  return ReadOnlyFile(std::move(handle));
+}
+
+Result<std::string> ReadOnlyFile::read_at(std::uint64_t offset, std::size_t limit) {
   std::string out;
   char buf[65536];
   while (out.size() < limit) {
     const std::size_t want = std::min(sizeof buf, limit - out.size());
-    const ssize_t n = ::pread(fd.get(), buf, want, static_cast<off_t>(offset + out.size()));
+    const ssize_t n = ::pread(handle_->fd.get(), buf, want, static_cast<off_t>(offset + out.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_error(errno);
@@ -124,6 +137,12 @@ Result<std::string> read_file_range(const std::string& path, std::uint64_t offse
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;
+}
+
+Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {
+  Result<ReadOnlyFile> file = ReadOnlyFile::open(path);
+  if (!file) return file.error();
+  return file->read_at(offset, limit);
 }
 
 Result<std::string> read_file(const std::string& path) {

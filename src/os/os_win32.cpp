@@ -153,22 +153,42 @@ Status set_modified_time(const std::string& path, std::int64_t unix_seconds) {
   return {};
 }
 
-Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {
+struct ReadOnlyFile::Handle {
+  UniqueHandle file;
+};
+
+ReadOnlyFile::ReadOnlyFile(std::unique_ptr<Handle> handle) noexcept : handle_(std::move(handle)) {}
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
+ReadOnlyFile::~ReadOnlyFile() = default;
+
+Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
   Result<UniqueHandle> file = open_for_reading(path);
   if (!file) return file.error();
+  return ReadOnlyFile(std::make_unique<Handle>(Handle{std::move(*file)}));
+}
+
+Result<std::string> ReadOnlyFile::read_at(std::uint64_t offset, std::size_t limit) {
+  const HANDLE file = handle_->file.get();
   LARGE_INTEGER pos{};
   pos.QuadPart = static_cast<LONGLONG>(offset);
-  if (!::SetFilePointerEx(file->get(), pos, nullptr, FILE_BEGIN)) return last_win32_error();
+  if (!::SetFilePointerEx(file, pos, nullptr, FILE_BEGIN)) return last_win32_error();
   std::string out;
   char buf[65536];
   while (out.size() < limit) {
     const DWORD want = static_cast<DWORD>(std::min(sizeof buf, limit - out.size()));
     DWORD got = 0;
-    if (!::ReadFile(file->get(), buf, want, &got, nullptr)) return last_win32_error();
+    if (!::ReadFile(file, buf, want, &got, nullptr)) return last_win32_error();
     if (got == 0) break;
     out.append(buf, got);
   }
   return out;
+}
+
+Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {
+  Result<ReadOnlyFile> file = ReadOnlyFile::open(path);
+  if (!file) return file.error();
+  return file->read_at(offset, limit);
 }
 
 Result<std::string> read_file(const std::string& path) {

@@ -85,7 +85,12 @@ TEST(CoverHash, Fnv1aOverLowerCasedPathSizeTimeAndPicture) {
   EXPECT_NE(cover_hash("a.mp3", 1, 2, "p"), cover_hash("b.mp3", 1, 2, "p"));
 }
 
-Tag tag_with(std::vector<Picture> pictures) { return Tag{TagType::id3v2, {}, std::move(pictures)}; }
+// A tag offered these pictures in this order, as a reader offers them.
+Tag tag_with(const std::vector<Picture>& pictures) {
+  Tag tag{TagType::id3v2, {}, {}};
+  for (const Picture& p : pictures) tag.add_picture(p.type, p.mime_type, p.data);
+  return tag;
+}
 
 TEST(CoverPicture, FirstFrontCoverElseFirstPicture) {
   const Tag both = tag_with({{kPictureBackCover, "", "back"}, {kPictureFrontCover, "", "front"}});

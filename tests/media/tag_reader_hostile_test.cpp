@@ -181,7 +181,7 @@ TEST(HostileFiles, ClaimedSizesAreNeverTrusted) {
     EXPECT_LE(out.calls, 3 * 4096 + 16);  // every walk stops after a bounded number of steps
     if (out.tags.ok()) {
       for (const Tag& tag : out.tags->tags) {
-        for (const Picture& p : tag.pictures) EXPECT_LE(p.data.size(), c.bytes.size());
+        EXPECT_LE(tag.picture ? tag.picture->data.size() : 0, c.bytes.size());
       }
     }
   }
@@ -204,8 +204,9 @@ TEST(HostileFiles, PictureAtTheCoverLimitAndOneByteMore) {
     ASSERT_TRUE(out.tags.ok());
     const Tag* tag = chosen_tag(*out.tags);
     ASSERT_NE(tag, nullptr);
-    ASSERT_EQ(tag->pictures.size(), 1u);
-    EXPECT_EQ(tag->pictures[0].data.size(), size);
+    ASSERT_TRUE(tag->picture.has_value());
+    EXPECT_EQ(tag->picture->size, size);
+    EXPECT_EQ(tag->picture->data.size(), size == kMaxCoverBytes ? size : 0);
     EXPECT_EQ(extract_cover_into(dir.file("covers"), audio, *tag).has_value(), size == kMaxCoverBytes);
   }
 }

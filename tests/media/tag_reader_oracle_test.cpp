@@ -1,5 +1,5 @@
-// Reads every tag fixture with TagLib as well and compares album, title and pictures of the tag
-// our reader chooses with the same tag as TagLib sees it. Where TagLib reports something our
+// Reads every tag fixture with TagLib as well and compares album, title and cover picture of the
+// tag our reader chooses with the same tag as TagLib sees it. Where TagLib reports something our
 // rules read differently, the comparison says why next to the case.
 #include <taglib/aifffile.h>
 #include <taglib/apefile.h>
@@ -26,25 +26,31 @@
 #include <functional>
 
 #include "media/audio_tag_reader.h"
+#include "media/cover_art.h"
 #include "os/os.h"
 
 namespace velmot::media {
 namespace {
 
 // What both readers can say about one tag. Picture type is -1 where the format has none.
+using TypedPicture = std::pair<int, std::string>;
 struct View {
   std::string album;
   std::string title;
-  std::vector<std::pair<int, std::string>> pictures;  // sorted: TagLib keeps APE items in a map
+  std::vector<TypedPicture> pictures;  // in the tag's order
 };
+
+// The cover as the cover rules choose it: the first front cover, else the first picture.
+std::optional<TypedPicture> cover_of(const View& v) {
+  for (const TypedPicture& p : v.pictures) {
+    if (p.first == kPictureFrontCover) return p;
+  }
+  if (v.pictures.empty()) return std::nullopt;
+  return v.pictures.front();
+}
 
 std::string text(const TagLib::String& s) { return s.to8Bit(true); }
 std::string bytes(const TagLib::ByteVector& v) { return std::string(v.data(), v.size()); }
-
-View finish(View v) {
-  std::sort(v.pictures.begin(), v.pictures.end());
-  return v;
-}
 
 View of_taglib_tag(const TagLib::Tag* tag) {
   View v;
@@ -63,13 +69,13 @@ View of_id3v2(TagLib::ID3v2::Tag* tag) {
     v.pictures.emplace_back(static_cast<int>(p->type()), bytes(p->picture()));
   }
   // Version 2.2 picture frames arrive converted to APIC frames by TagLib.
-  return finish(v);
+  return v;
 }
 
 View of_xiph(TagLib::Ogg::XiphComment* tag, const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
   View v = of_taglib_tag(tag);
   for (TagLib::FLAC::Picture* p : pictures) v.pictures.emplace_back(static_cast<int>(p->type()), bytes(p->data()));
-  return finish(v);
+  return v;
 }
 
 View of_ape(TagLib::APE::Tag* tag) {
@@ -82,7 +88,7 @@ View of_ape(TagLib::APE::Tag* tag) {
     const std::string value = bytes(tag->itemListMap()[key].binaryData());
     v.pictures.emplace_back(type, value.substr(value.find('\0') + 1));
   }
-  return finish(v);
+  return v;
 }
 
 // TagLib 1.13 reads neither DSF nor DFF; the ID3v2 tag they embed is handed to its MPEG reader.
@@ -101,11 +107,11 @@ View of_ours(const Tag& tag) {
   View v;
   if (const TagItem* album = tag.first_item(ItemKey::album_title); album && album->text) v.album = *album->text;
   if (const TagItem* title = tag.first_item(ItemKey::track_title); title && title->text) v.title = *title->text;
-  for (const Picture& p : tag.pictures) {
+  if (const Picture* p = cover_picture(tag)) {
     // MP4 cover atoms carry no picture type: TagLib has none, we call them front covers.
-    v.pictures.emplace_back(tag.type == TagType::mp4_ilst ? -1 : p.type, p.data);
+    v.pictures.emplace_back(tag.type == TagType::mp4_ilst ? -1 : p->type, p->data);
   }
-  return finish(v);
+  return v;
 }
 
 struct OracleCase {
@@ -132,12 +138,12 @@ const OracleCase kCases[] = {
     {"tags.mp3", TagType::id3v1,
      [](const std::string& p) {
        TagLib::MPEG::File f(p.c_str());
-       return finish(of_taglib_tag(f.ID3v1Tag()));
+       return of_taglib_tag(f.ID3v1Tag());
      }},
     {"id3v1.mp3", TagType::id3v1,
      [](const std::string& p) {
        TagLib::MPEG::File f(p.c_str());
-       return finish(of_taglib_tag(f.ID3v1Tag()));
+       return of_taglib_tag(f.ID3v1Tag());
      }},
     {"id3v22.mp3", TagType::id3v2,
      [](const std::string& p) {
@@ -209,7 +215,7 @@ const OracleCase kCases[] = {
     {"tags.wav", TagType::riff_info,
      [](const std::string& p) {
        TagLib::RIFF::WAV::File f(p.c_str());
-       return finish(of_taglib_tag(f.InfoTag()));
+       return of_taglib_tag(f.InfoTag());
      }},
     {"tags.dsf", TagType::id3v2, of_embedded_id3v2},
     {"tags.dff", TagType::id3v2, of_embedded_id3v2},
@@ -251,7 +257,7 @@ const OracleCase kCases[] = {
          const TagLib::ASF::Picture picture = a.toPicture();
          v.pictures.emplace_back(static_cast<int>(picture.type()), bytes(picture.picture()));
        }
-       return finish(v);
+       return v;
      }},
     {"tags.m4a", TagType::mp4_ilst,
      [](const std::string& p) {
@@ -259,7 +265,7 @@ const OracleCase kCases[] = {
        View v = of_taglib_tag(f.tag());
        for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList())
          v.pictures.emplace_back(-1, bytes(c.data()));
-       return finish(v);
+       return v;
      }},
     {"tags.alac", TagType::mp4_ilst,
      [](const std::string& p) {
@@ -267,7 +273,7 @@ const OracleCase kCases[] = {
        View v = of_taglib_tag(f.tag());
        for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList())
          v.pictures.emplace_back(-1, bytes(c.data()));
-       return finish(v);
+       return v;
      }},
     {"title_only.m4b", TagType::mp4_ilst,
      [](const std::string& p) {
@@ -275,13 +281,13 @@ const OracleCase kCases[] = {
        View v = of_taglib_tag(f.tag());
        for (const TagLib::MP4::CoverArt& c : f.tag()->item("covr").toCoverArtList())
          v.pictures.emplace_back(-1, bytes(c.data()));
-       return finish(v);
+       return v;
      }},
 };
 
 class TagLibAgrees : public testing::TestWithParam<OracleCase> {};
 
-TEST_P(TagLibAgrees, AlbumTitleAndPictures) {
+TEST_P(TagLibAgrees, AlbumTitleAndCover) {
   const OracleCase& c = GetParam();
   const std::string path = std::string(VELMOT_FIXTURES) + "/media/" + c.file;
   Result<AudioTags> ours = read_audio_tags(path);
@@ -296,7 +302,7 @@ TEST_P(TagLibAgrees, AlbumTitleAndPictures) {
   if (c.taglib_finds_nothing) {
     EXPECT_TRUE(want.album.empty() && want.title.empty() && want.pictures.empty());
     EXPECT_EQ(got.title, "Chapitre 1");
-    EXPECT_EQ(got.pictures.size(), 1u);
+    EXPECT_TRUE(cover_of(got).has_value());
     return;
   }
   EXPECT_FALSE(want.album.empty() && want.title.empty()) << "TagLib found nothing";
@@ -307,7 +313,7 @@ TEST_P(TagLibAgrees, AlbumTitleAndPictures) {
     EXPECT_EQ(got.album, want.album);
   }
   EXPECT_EQ(got.title, want.title);
-  EXPECT_EQ(got.pictures, want.pictures);
+  EXPECT_EQ(cover_of(got), cover_of(want));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TagLibAgrees, testing::ValuesIn(kCases),

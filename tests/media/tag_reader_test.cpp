@@ -12,7 +12,7 @@ namespace {
 
 using namespace testing_fixtures;
 
-enum class Pic { front_jpeg, back_png, front_bmp, other_jpeg };
+enum class Pic { front_jpeg, front_bmp };
 
 struct FixtureCase {
   const char* file;
@@ -20,35 +20,35 @@ struct FixtureCase {
   TagType chosen;
   std::optional<std::string> album;  // first album item of the chosen tag
   std::optional<std::string> title;
-  std::vector<Pic> pictures;
+  std::optional<Pic> cover;  // the first front cover, else the first picture
 };
 
 const FixtureCase kFixtures[] = {
-    {"tags.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"id3v1.mp3", AudioFormat::mpeg, TagType::id3v1, "V1 Album", kTitle, {}},
-    {"id3v22.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"id3v23_unsync.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
-    {"id3v23_unsync_plain.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
-    {"id3v24_unsync.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {Pic::front_jpeg}},
-    {"id3v23_compressed.mp3", AudioFormat::mpeg, TagType::id3v2, std::nullopt, kTitle, {}},
-    {"multi_value.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, {}},
-    {"multi_value.ogg", AudioFormat::ogg_vorbis, TagType::vorbis_comments, kAlbum, kTitle, {}},
-    {"bmp_cover.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, std::nullopt, {Pic::front_bmp, Pic::other_jpeg}},
-    {"tags.m4a", AudioFormat::mp4, TagType::mp4_ilst, kAlbum, kTitle, {Pic::front_jpeg, Pic::back_png}},
-    {"tags.alac", AudioFormat::mp4, TagType::mp4_ilst, kAlbum, kTitle, {Pic::front_jpeg, Pic::back_png}},
-    {"title_only.m4b", AudioFormat::mp4, TagType::mp4_ilst, std::nullopt, kTitle, {Pic::front_jpeg, Pic::back_png}},
-    {"tags.flac", AudioFormat::flac, TagType::vorbis_comments, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.ogg", AudioFormat::ogg_vorbis, TagType::vorbis_comments, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.opus", AudioFormat::ogg_opus, TagType::vorbis_comments, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.ape", AudioFormat::ape, TagType::ape, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.mpc", AudioFormat::mpc, TagType::ape, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.wv", AudioFormat::wavpack, TagType::ape, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.tta", AudioFormat::tta, TagType::id3v2, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.wma", AudioFormat::asf, TagType::asf, kAlbum, kTitle, {Pic::front_jpeg, Pic::back_png}},
-    {"tags.wav", AudioFormat::wav, TagType::id3v2, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.aiff", AudioFormat::aiff, TagType::id3v2, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.dsf", AudioFormat::dsf, TagType::id3v2, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
-    {"tags.dff", AudioFormat::dff, TagType::id3v2, kAlbum, kTitle, {Pic::back_png, Pic::front_jpeg}},
+    {"tags.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"id3v1.mp3", AudioFormat::mpeg, TagType::id3v1, "V1 Album", kTitle, std::nullopt},
+    {"id3v22.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"id3v23_unsync.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"id3v23_unsync_plain.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"id3v24_unsync.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"id3v23_compressed.mp3", AudioFormat::mpeg, TagType::id3v2, std::nullopt, kTitle, std::nullopt},
+    {"multi_value.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, kTitle, std::nullopt},
+    {"multi_value.ogg", AudioFormat::ogg_vorbis, TagType::vorbis_comments, kAlbum, kTitle, std::nullopt},
+    {"bmp_cover.mp3", AudioFormat::mpeg, TagType::id3v2, kAlbum, std::nullopt, Pic::front_bmp},
+    {"tags.m4a", AudioFormat::mp4, TagType::mp4_ilst, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.alac", AudioFormat::mp4, TagType::mp4_ilst, kAlbum, kTitle, Pic::front_jpeg},
+    {"title_only.m4b", AudioFormat::mp4, TagType::mp4_ilst, std::nullopt, kTitle, Pic::front_jpeg},
+    {"tags.flac", AudioFormat::flac, TagType::vorbis_comments, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.ogg", AudioFormat::ogg_vorbis, TagType::vorbis_comments, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.opus", AudioFormat::ogg_opus, TagType::vorbis_comments, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.ape", AudioFormat::ape, TagType::ape, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.mpc", AudioFormat::mpc, TagType::ape, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.wv", AudioFormat::wavpack, TagType::ape, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.tta", AudioFormat::tta, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.wma", AudioFormat::asf, TagType::asf, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.wav", AudioFormat::wav, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.aiff", AudioFormat::aiff, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.dsf", AudioFormat::dsf, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
+    {"tags.dff", AudioFormat::dff, TagType::id3v2, kAlbum, kTitle, Pic::front_jpeg},
 };
 
 class ReadsFixture : public testing::TestWithParam<FixtureCase> {};
@@ -66,32 +66,12 @@ TEST_P(ReadsFixture, ChosenTagItemsAndPictures) {
   EXPECT_EQ(album ? album->text : std::nullopt, c.album);
   EXPECT_EQ(title ? title->text : std::nullopt, c.title);
 
-  const std::string jpeg = fixture_bytes("front.jpg");
-  const std::string png = fixture_bytes("back.png");
-  const std::string bmp = fixture_bytes("other.bmp");
-  ASSERT_EQ(tag->pictures.size(), c.pictures.size());
-  for (std::size_t i = 0; i < c.pictures.size(); ++i) {
-    SCOPED_TRACE(i);
-    const Picture& p = tag->pictures[i];
-    switch (c.pictures[i]) {
-      case Pic::front_jpeg:
-        EXPECT_EQ(p.type, kPictureFrontCover);
-        EXPECT_EQ(p.data, jpeg);
-        break;
-      case Pic::back_png:
-        EXPECT_EQ(p.type, c.chosen == TagType::mp4_ilst ? kPictureFrontCover : kPictureBackCover);
-        EXPECT_EQ(p.data, png);
-        break;
-      case Pic::front_bmp:
-        EXPECT_EQ(p.type, kPictureFrontCover);
-        EXPECT_EQ(p.data, bmp);
-        break;
-      case Pic::other_jpeg:
-        EXPECT_EQ(p.type, kPictureOther);
-        EXPECT_EQ(p.data, jpeg);
-        break;
-    }
-  }
+  ASSERT_EQ(tag->picture.has_value(), c.cover.has_value());
+  if (!c.cover) return;
+  const Picture& p = *tag->picture;
+  EXPECT_EQ(p.type, kPictureFrontCover);
+  EXPECT_EQ(p.data, fixture_bytes(*c.cover == Pic::front_bmp ? "other.bmp" : "front.jpg"));
+  EXPECT_EQ(p.size, p.data.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ReadsFixture, testing::ValuesIn(kFixtures),
@@ -123,20 +103,49 @@ TEST(ReadAudioTags, EveryTagOfAFileInFileOrder) {
   EXPECT_EQ(wav->tags[0].first_item(ItemKey::track_title)->text, "Info Title");
 }
 
-TEST(ReadAudioTags, ContentDecidesOverTheExtension) {
-  const std::string flac = fixture_bytes("tags.flac");
-  MemorySource source(flac);
-  const Result<AudioTags> tags = read_audio_tags(source, "mp3");
-  ASSERT_TRUE(tags.ok());
-  EXPECT_EQ(tags->format, AudioFormat::flac);
+struct ContentCase {
+  const char* name;
+  std::string bytes;
+  const char* extension;
+  AudioFormat format;
+  std::optional<std::string> album;  // of the chosen tag
+};
 
-  // Unrecognised content falls back to the extension; a known container without tags is no error.
+std::vector<ContentCase> content_cases() {
+  using namespace std::string_literals;
+  const std::string mp3 = fixture_bytes("tags.mp3");
+  const std::string v1 = fixture_bytes("id3v1.mp3");  // MPEG frames and an ID3v1 tag, no ID3v2
+  const std::string id3_then_noise = "ID3\x04\x00\x00\x00\x00\x00\x00"s + std::string(64, 'x');
+  const std::string adts = "\xFF\xF1\x50\x80"s + std::string(60, '\0');
+  return {
+      {"Mp3NamedM4b", mp3, "m4b", AudioFormat::mpeg, kAlbum},
+      {"Mp3NamedWav", mp3, "WAV", AudioFormat::mpeg, kAlbum},
+      {"Mp3NamedOgg", mp3, "ogg", AudioFormat::mpeg, kAlbum},
+      {"FramesOnlyNamedM4b", v1, "m4b", AudioFormat::mpeg, "V1 Album"},
+      {"FramesOnlyNamedWma", v1, "wma", AudioFormat::mpeg, "V1 Album"},
+      {"FlacNamedMp3", fixture_bytes("tags.flac"), "mp3", AudioFormat::flac, kAlbum},
+      {"AdtsNamedMp3", adts, "mp3", AudioFormat::aac, std::nullopt},
+      // A leading ID3v2 tag alone says only that the tags sit at the stream's edges.
+      {"Id3v2ThenUnknownNamedWv", id3_then_noise, "wv", AudioFormat::wavpack, std::nullopt},
+      {"Id3v2ThenUnknownNamedM4b", id3_then_noise, "m4b", AudioFormat::mpeg, std::nullopt},
+      // Content that says nothing leaves the format to the extension.
+      {"NoiseNamedWma", std::string(64, 'x'), "WMA", AudioFormat::asf, std::nullopt},
+  };
+}
+
+TEST(ReadAudioTags, ContentDecidesOverTheExtension) {
+  for (const ContentCase& c : content_cases()) {
+    SCOPED_TRACE(c.name);
+    MemorySource source(c.bytes);
+    const Result<AudioTags> tags = read_audio_tags(source, c.extension);
+    ASSERT_TRUE(tags.ok()) << tags.error().text;
+    EXPECT_EQ(tags->format, c.format);
+    const Tag* tag = chosen_tag(*tags);
+    const TagItem* album = tag ? tag->first_item(ItemKey::album_title) : nullptr;
+    EXPECT_EQ(album ? album->text : std::nullopt, c.album);
+  }
   const std::string noise(64, 'x');
   MemorySource noise_source(noise);
-  const Result<AudioTags> wma = read_audio_tags(noise_source, "WMA");
-  ASSERT_TRUE(wma.ok());
-  EXPECT_EQ(wma->format, AudioFormat::asf);
-  EXPECT_TRUE(wma->tags.empty());
   EXPECT_FALSE(read_audio_tags(noise_source, "mka").ok());
   EXPECT_FALSE(read_audio_tags(fixture("missing.mp3")).ok());
   EXPECT_FALSE(read_audio_tags(std::string(VELMOT_FIXTURES) + "/media").ok());
@@ -175,7 +184,8 @@ TEST(Id3v2, SkipsCompressedFramesAndStopsAtPadding) {
                              frame23("TIT2", "\x01\xFF\xFEO\0k\0\0\0"s, 0) + std::string(8, '\0') +
                              frame23("TALB", "\0After padding"s, 0);
   const std::string tag = "ID3\x03\x00\x00"s + syncsafe(static_cast<std::uint32_t>(frames.size())) + frames;
-  const std::optional<Tag> parsed = parse_id3v2(tag);
+  MemorySource source(tag);
+  const std::optional<Tag> parsed = read_id3v2_at(source, 0, tag.size());
   ASSERT_TRUE(parsed.has_value());
   ASSERT_EQ(parsed->items.size(), 2u);
   EXPECT_EQ(parsed->items[0], (TagItem{ItemKey::album_title, "Second"}));

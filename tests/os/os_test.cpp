@@ -87,6 +87,14 @@ TEST(Files, WriteReplaceCopyListReadWithNonAsciiAndLongPaths) {
   ASSERT_TRUE(part.ok());
   EXPECT_EQ(*part, "con");
 
+  // One open serves many ranges, in any order.
+  Result<ReadOnlyFile> open = ReadOnlyFile::open(copy);
+  ASSERT_TRUE(open.ok()) << open.error().text;
+  EXPECT_EQ(*open->read_at(8, 100), "ents");
+  EXPECT_EQ(*open->read_at(0, 3), "new");
+  EXPECT_EQ(*open->read_at(50, 3), "");
+  EXPECT_EQ(ReadOnlyFile::open(path_join(deep, "missing")).error().code, Errc::not_found);
+
   Result<std::vector<DirEntry>> entries = list_directory(deep);
   ASSERT_TRUE(entries.ok()) << entries.error().text;
   std::vector<std::string> names;

@@ -7,36 +7,31 @@
 
 namespace {
 
+// The chosen tag as the reader keeps it: the first album and track title (null when absent or
+// not text) and the cover picture.
 nlohmann::ordered_json tag_json(const velmot::media::Tag* tag) {
   using velmot::media::ItemKey;
   nlohmann::ordered_json out;
   out["tag_type"] = tag ? nlohmann::ordered_json(velmot::media::tag_type_name(tag->type)) : nullptr;
   for (ItemKey key : {ItemKey::album_title, ItemKey::track_title}) {
-    nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    if (tag) {
-      for (const velmot::media::TagItem& item : tag->items) {
-        if (item.key == key) values.push_back(item.text ? nlohmann::ordered_json(*item.text) : nullptr);
-      }
-    }
-    out[key == ItemKey::album_title ? "album_title" : "track_title"] = values;
+    const velmot::media::TagItem* item = tag ? tag->first_item(key) : nullptr;
+    out[key == ItemKey::album_title ? "album_title" : "track_title"] =
+        item && item->text ? nlohmann::ordered_json(*item->text) : nullptr;
   }
-  nlohmann::ordered_json pictures = nlohmann::ordered_json::array();
-  if (tag) {
-    for (const velmot::media::Picture& p : tag->pictures) {
-      const auto extension = velmot::media::cover_extension(p.data);
-      pictures.push_back({{"type", p.type},
-                          {"size", p.data.size()},
-                          {"extension", extension ? nlohmann::ordered_json(*extension) : nullptr}});
-    }
+  const velmot::media::Picture* p = tag ? velmot::media::cover_picture(*tag) : nullptr;
+  if (p) {
+    const auto extension = velmot::media::cover_extension(p->data);
+    out["cover"] = {
+        {"type", p->type}, {"size", p->size}, {"extension", extension ? nlohmann::ordered_json(*extension) : nullptr}};
+  } else {
+    out["cover"] = nullptr;
   }
-  out["pictures"] = pictures;
   return out;
 }
 
 }  // namespace
 
-VELMOT_INSPECT_COMMAND(tags, "tags FILE",
-                       "read the audio tags of a file: the chosen tag, its pictures, the book title") {
+VELMOT_INSPECT_COMMAND(tags, "tags FILE", "read the audio tags of a file: the chosen tag, its cover, the book title") {
   if (args.size() != 1) {
     velmot::inspect::write_stderr_line("usage: velmot-inspect tags FILE");
     return 2;
