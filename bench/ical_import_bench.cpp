@@ -1,6 +1,10 @@
 // The import of a large feed (2500 VEVENTs, 40% of them series, close to 10000 occurrences in
 // the window, close to 8 MiB) against libical parsing the same text and expanding the same
-// recurrence sets over the same window.
+// recurrence sets over the same window, and the import of each feed of the adversarial corpus.
+//
+// Besides the benchmarks, for scripts/bench to time whole processes:
+//   ical_import_bench --write-feeds DIR   writes bench.ics and adversarial-NAME.ics into DIR
+//   ical_import_bench --libical FILE      parses and expands FILE with libical, once
 #include <libical/ical.h>
 
 #include <benchmark/benchmark.h>
@@ -8,9 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "calendar/ical/ical_import.h"
 #include "calendar/zones/time_zone.h"
+#include "os/os.h"
+#include "test_support/adversarial_feeds.h"
 
 namespace {
 
@@ -131,26 +139,77 @@ void BM_VelmotImport(benchmark::State& state) {
 
 void count_span(icalcomponent*, struct icaltime_span*, void* data) { ++*static_cast<std::size_t*>(data); }
 
-void BM_LibicalParseExpand(benchmark::State& state) {
+// libical's parse of the text and expansion of every VEVENT over the window; the occurrences.
+std::size_t libical_parse_expand(const std::string& text) {
   icaltimezone* utc = icaltimezone_get_utc_timezone();
   const auto first = static_cast<time_t>(kNowMs / 1000 - 86400);
   const auto last = static_cast<time_t>(kNowMs / 1000 + 5184000 + 1);
   std::size_t occurrences = 0;
-  for (auto _ : state) {
-    icalcomponent* calendar = icalparser_parse_string(feed().c_str());
-    occurrences = 0;
-    const icaltimetype start = icaltime_from_timet_with_zone(first, 0, utc);
-    const icaltimetype end = icaltime_from_timet_with_zone(last, 0, utc);
-    for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
-         e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-      icalcomponent_foreach_recurrence(e, start, end, count_span, &occurrences);
-    }
-    icalcomponent_free(calendar);
+  icalcomponent* calendar = icalparser_parse_string(text.c_str());
+  const icaltimetype start = icaltime_from_timet_with_zone(first, 0, utc);
+  const icaltimetype end = icaltime_from_timet_with_zone(last, 0, utc);
+  for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
+       e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    icalcomponent_foreach_recurrence(e, start, end, count_span, &occurrences);
   }
+  icalcomponent_free(calendar);
+  return occurrences;
+}
+
+void BM_LibicalParseExpand(benchmark::State& state) {
+  std::size_t occurrences = 0;
+  for (auto _ : state) occurrences = libical_parse_expand(feed());
   state.counters["events"] = static_cast<double>(occurrences);
 }
 
 BENCHMARK(BM_VelmotImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibicalParseExpand)->Unit(benchmark::kMillisecond);
 
+// One adversarial feed; a failed import (the work limit) is a result too.
+void BM_Adversarial(benchmark::State& state, const std::string& text) {
+  calendar::zones::set_local_zone_override(calendar::zones::find_zone("Europe/Berlin"));
+  bool imported = false;
+  for (auto _ : state) {
+    auto result =
+        calendar::ical::import_calendar_feed(text, storage::CalendarSource::outlook, test_support::kAdversarialNowMs);
+    imported = result.ok();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["imported"] = imported ? 1 : 0;
+  state.counters["feed_bytes"] = static_cast<double>(text.size());
+}
+
+bool write(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--write-feeds") {
+    bool ok = write(std::string(argv[2]) + "/bench.ics", feed());
+    for (const velmot::test_support::AdversarialFeed& f : velmot::test_support::adversarial_feeds()) {
+      ok = write(std::string(argv[2]) + "/adversarial-" + f.name + ".ics", f.text) && ok;
+    }
+    return ok ? 0 : 1;
+  }
+  if (argc == 3 && std::string_view(argv[1]) == "--libical") {
+    velmot::Result<std::string> text = velmot::os::read_file(argv[2]);
+    if (!text) return 1;
+    std::printf("%zu\n", libical_parse_expand(*text));
+    return 0;
+  }
+  static const std::vector<velmot::test_support::AdversarialFeed> adversarial =
+      velmot::test_support::adversarial_feeds();
+  for (const velmot::test_support::AdversarialFeed& f : adversarial) {
+    benchmark::RegisterBenchmark(("BM_Adversarial/" + f.name).c_str(), BM_Adversarial, f.text)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -82,6 +82,12 @@ inline std::vector<AdversarialFeed> adversarial_feeds(int series = 2500) {
                             "BYMONTHDAY=1,2,3,5,8,13,21;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=9,17;BYMINUTE=0,30;"
                             "BYSECOND=0,30;BYSETPOS=1,2,-2,-1\r\n";
                    })});
+  // A step one second short of a day puts the periods at another time every day, so no two
+  // years before the window hold the same; counting them takes more work than an import allows.
+  feeds.push_back({"DayLongStepsCountedFrom1625", calendar_of(series, [&](int) {
+                     return "DTSTART:16250101T000000Z\r\nRRULE:FREQ=SECONDLY;INTERVAL=86399;" + huge_count +
+                            ";BYDAY=MO,TU,WE,TH,FR,SA\r\n";
+                   })});
   // 100000 positions, of which BYSETPOS keeps the first: every second of 03:00 UTC is one.
   std::string positions;
   for (int i = 0; i < 100000; ++i) {

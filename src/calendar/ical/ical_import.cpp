@@ -30,7 +30,7 @@ using CalendarZone = std::optional<std::string>;
 constexpr std::int64_t kDayMs = 86400LL * 1000;
 // The expansion steps one import may take (rrule_expand.h): far more than any feed within the
 // caps needs whose rules can be counted without walking, and about a second of work here.
-constexpr std::uint64_t kExpansionSteps = 20'000'000;
+constexpr std::uint64_t kExpansionSteps = 60'000'000;
 
 std::string too_many_events_message() {
   return "Calendar feed contains too many events (maximum " + std::to_string(kMaxFeedEvents) + ").";

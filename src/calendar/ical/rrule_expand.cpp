@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -92,6 +93,24 @@ class DayFilter {
   }
 
   bool allows_month(int month) const { return months_.none() || months_.test(static_cast<std::size_t>(month)); }
+
+  // The days of `year` it allows, by day of the year from 0. Years of the same length whose
+  // 1 January is the same weekday get the same answer.
+  std::bitset<366> allowed_in_year(int year) const {
+    std::bitset<366> out;
+    const std::int64_t first = days_from_civil({year, 1, 1});
+    DayFacts f = facts_of(first);
+    for (int i = 0; i < f.year_length; ++i) {
+      if (matches(first + i, f)) out.set(static_cast<std::size_t>(i));
+      ++f.year_day;
+      f.weekday = (f.weekday + 1) % 7;
+      if (++f.month_day > f.month_length && f.month < 12) {
+        f.month_day = 1;
+        f.month_length = days_in_month(year, ++f.month);
+      }
+    }
+    return out;
+  }
 
   bool matches(std::int64_t day) const {
     if (allows_every_day_) return true;
@@ -289,14 +308,22 @@ class Expander {
     std::int64_t n = 0;
     if (req_.window_first > req_.start) {
       const std::int64_t target = first_period_near(floor_div(req_.window_first, kDay));
+      const bool by_days = rule_.freq == Frequency::daily || (rule_.freq == Frequency::weekly && set_pos_.empty());
       if (!rule_.count) {
         n = target;
-      } else if (!count_ahead(target, start_day, set, n)) {
+      } else if (!(by_days ? count_days_ahead(target, start_day, set, n) : count_ahead(target, start_day, set, n))) {
         return;
       }
     }
     const std::int64_t first_window_day = floor_div(req_.window_first, kDay);
+    const bool long_periods = rule_.freq == Frequency::yearly || rule_.freq == Frequency::monthly;
     for (;; ++n) {
+      if (long_periods && n > 0 && rule_.count && month_index(n + 1) < kLastYear * 12 &&
+          first_day_of_month(month_index(n + 1)) <= first_window_day) {  // wholly before the window
+        produced_ += counted_period_size(n);
+        if (refused_ || produced_ >= *rule_.count) return;
+        continue;
+      }
       std::int64_t first_day = 0;
       if (!fill_period(n, start_day, first_day)) return;
       if (first_day * kDay > req_.window_last) return;
@@ -337,7 +364,13 @@ class Expander {
     if (!fill_period(0, start_day, first_day)) return false;
     if (!days_.empty() && !emit_period(set)) return false;
     std::uint64_t per_cycle = 0;
+    const bool long_periods = rule_.freq == Frequency::yearly || rule_.freq == Frequency::monthly;
     for (std::int64_t k = 1; k <= cycle; ++k) {
+      if (long_periods) {
+        per_cycle += counted_period_size(k);
+        if (refused_) return false;
+        continue;
+      }
       if (!fill_period(k, start_day, first_day)) return false;
       if (!days_.empty()) per_cycle += period_size();
     }
@@ -346,6 +379,157 @@ class Expander {
     if (produced_ >= *rule_.count) return false;
     n = 1 + cycle * (1 + skipped);
     return true;
+  }
+
+  // DTSTART's period is walked; the periods after it up to `target` lie wholly before the
+  // window and are counted by their days. False when the count runs out before the window.
+  bool count_days_ahead(std::int64_t target, std::int64_t start_day, PeriodSet& set, std::int64_t& n) {
+    if (target <= 1) return true;
+    std::int64_t first_day = 0;
+    if (!fill_period(0, start_day, first_day)) return false;
+    if (!days_.empty() && !emit_period(set)) return false;
+    const std::int64_t period_days = (rule_.freq == Frequency::weekly ? 7 : 1) * rule_.interval;
+    produced_ += count_days(first_day + period_days, first_day + target * period_days);
+    if (refused_ || produced_ >= *rule_.count) return false;
+    n = target;
+    return true;
+  }
+
+  // The month of period `n` of a yearly (its January) or monthly rule, as year * 12 + month - 1.
+  std::int64_t month_index(std::int64_t n) const {
+    const CivilDate start = start_civil_.date;
+    if (rule_.freq == Frequency::yearly) return (start.year + n * rule_.interval) * 12;
+    return static_cast<std::int64_t>(start.year) * 12 + (start.month - 1) + n * rule_.interval;
+  }
+  static std::int64_t first_day_of_month(std::int64_t index) {
+    return days_from_civil({static_cast<int>(floor_div(index, 12)), static_cast<int>(floor_mod(index, 12)) + 1, 1});
+  }
+
+  // The occurrences of a yearly or monthly period after DTSTART's: periods of the same length
+  // that begin on the same weekday (for months, the same month; for years, after a year of the
+  // same length, which decides the week numbers of early January) hold the same number.
+  std::uint64_t counted_period_size(std::int64_t n) {
+    const std::int64_t index = month_index(n);
+    const std::int64_t first = first_day_of_month(index);
+    const int year = static_cast<int>(floor_div(index, 12));
+    const int month = static_cast<int>(floor_mod(index, 12)) + 1;
+    const std::int64_t length =
+        rule_.freq == Frequency::yearly ? (is_leap_year(year) ? 366 : 365) : days_in_month(year, month);
+    const bool yearly = rule_.freq == Frequency::yearly;
+    const std::int64_t key = ((length * 13 + (yearly ? 0 : month)) * 7 + floor_mod(first + 3, 7)) * 2 +
+                             (yearly && is_leap_year(year - 1) ? 1 : 0);
+    const auto found = period_sizes_.find(key);
+    if (found != period_sizes_.end()) return found->second;
+    std::int64_t first_day = 0;
+    if (!fill_period(n, floor_div(req_.start, kDay), first_day)) return 0;
+    const std::uint64_t size = days_.empty() ? 0 : period_size();
+    period_sizes_.emplace(key, size);
+    return size;
+  }
+
+  // ---- counting days before the window ----
+
+  // The allowed days of a year, worked out once for each kind of year (its length and the
+  // weekday of 1 January).
+  const std::bitset<366>& year_pattern(int year) {
+    const std::int64_t jan1 = days_from_civil({year, 1, 1});
+    const std::size_t kind = (is_leap_year(year) ? 7u : 0u) + static_cast<std::size_t>(floor_mod(jan1 + 3, 7));
+    if (!year_patterns_[kind]) {
+      spend(366);
+      year_patterns_[kind] = filter_.allowed_in_year(year);
+    }
+    return *year_patterns_[kind];
+  }
+
+  // Where the periods stand on 1 January of a year, which with the year's kind fixes what the
+  // year holds: the day of the first period (daily), the day within the cycle of weeks
+  // (weekly), or the first period's time after midnight (shorter periods).
+  std::int64_t phase_at(std::int64_t jan1) const {
+    switch (rule_.freq) {
+      case Frequency::daily: return floor_mod(floor_div(req_.start, kDay) - jan1, rule_.interval);
+      case Frequency::weekly:
+        if (rule_.interval == 1) return 0;  // every week is a period
+        return floor_mod(jan1 - week_of(floor_div(req_.start, kDay)), 7 * rule_.interval);
+      default: return floor_mod(t0_ - jan1 * kDay, step_);
+    }
+  }
+
+  // The occurrences on the days [first, end), which must lie after DTSTART's period and before
+  // the window: whole years by their kind and phase, the ends by their days.
+  std::uint64_t count_days(std::int64_t first, std::int64_t end) {
+    std::uint64_t total = 0;
+    for (int year = civil_from_days(first).year;; ++year) {
+      const std::int64_t jan1 = days_from_civil({year, 1, 1});
+      if (jan1 >= end || !spend(1)) return total;
+      const std::int64_t length = is_leap_year(year) ? 366 : 365;
+      const std::int64_t lo = std::max<std::int64_t>(first - jan1, 0);
+      const std::int64_t hi = std::min<std::int64_t>(end - jan1, length);
+      const std::int64_t phase = phase_at(jan1);
+      if (lo > 0 || hi < length) {
+        total += count_in_year(year, phase, lo, hi);
+        continue;
+      }
+      const std::int64_t key = phase * 14 + (length - 365) * 7 + floor_mod(jan1 + 3, 7);
+      const auto found = year_counts_.find(key);
+      if (found != year_counts_.end()) {
+        total += found->second;
+      } else {
+        const std::uint64_t count = count_in_year(year, phase, 0, length);
+        year_counts_.emplace(key, count);
+        total += count;
+      }
+    }
+  }
+
+  // The occurrences on the days [lo, hi) of a year (counted from 0 on 1 January).
+  std::uint64_t count_in_year(int year, std::int64_t phase, std::int64_t lo, std::int64_t hi) {
+    const std::bitset<366>& allowed = year_pattern(year);
+    auto allowed_in = [&allowed](std::int64_t from, std::int64_t to) {
+      return static_cast<std::uint64_t>(
+          ((allowed >> static_cast<std::size_t>(from)) << static_cast<std::size_t>(366 - (to - from))).count());
+    };
+    const auto times = static_cast<std::int64_t>(hours_.size() * minutes_.size() * seconds_.size());
+    std::uint64_t days = 0;
+    switch (rule_.freq) {
+      case Frequency::daily:
+        if (rule_.interval == 1) {
+          days = allowed_in(lo, hi);
+        } else {
+          std::int64_t i = lo + floor_mod(phase - lo, rule_.interval);
+          spend(static_cast<std::uint64_t>((hi - lo) / rule_.interval + 1));
+          for (; i < hi; i += rule_.interval) days += allowed.test(static_cast<std::size_t>(i)) ? 1 : 0;
+        }
+        return days * static_cast<std::uint64_t>(picked_count(times));
+      case Frequency::weekly: {
+        // Days whose place in the cycle of 7 * INTERVAL days falls in its first week.
+        const std::int64_t cycle = 7 * rule_.interval;
+        if (rule_.interval == 1) days = allowed_in(lo, hi);
+        for (std::int64_t i = lo; rule_.interval > 1 && i < hi;) {
+          const std::int64_t place = floor_mod(phase + i, cycle);
+          if (place >= 7) {
+            i += cycle - place;
+            continue;
+          }
+          const std::int64_t run_end = std::min(hi, i + 7 - place);
+          spend(1);
+          days += allowed_in(i, run_end);
+          i = run_end;
+        }
+        return days * static_cast<std::uint64_t>(times);
+      }
+      default: {
+        if (kDay % step_ == 0) return allowed_in(lo, hi) * occurrences_in_day(phase);
+        std::uint64_t total = 0;
+        // _Find_next (libstdc++, in every build here) visits only the allowed days.
+        for (auto i = static_cast<std::int64_t>(lo == 0 ? allowed._Find_first()
+                                                        : allowed._Find_next(static_cast<std::size_t>(lo - 1)));
+             i < hi; i = static_cast<std::int64_t>(allowed._Find_next(static_cast<std::size_t>(i)))) {
+          if (!spend(1)) return total;
+          total += occurrences_in_day(floor_mod(phase - i * kDay, step_));
+        }
+        return total;
+      }
+    }
   }
 
   std::int64_t first_period_near(std::int64_t day) const {
@@ -440,35 +624,14 @@ class Expander {
     if (!rule_.count) {
       if (req_.window_first > t0_) n = floor_div(req_.window_first - t0_, step_);
     } else if (first_window_day > start_day + 1) {
-      // Counts DTSTART's own day period by period, the days up to the window's first day in
-      // bulk, and expands from there.
-      if (!run_periods(n, (start_day + 1) * kDay)) return;
-      std::int64_t day = start_day + 1;
-      // Days 400 years apart hold the same occurrences when the step fits 400 years evenly.
-      constexpr std::int64_t kCycleDays = 146097;
-      if (first_window_day - day > kCycleDays && kCycleDays * kDay % step_ == 0) {
-        std::uint64_t per_cycle = 0;
-        if (!spend(kCycleDays)) return;
-        for (const std::int64_t end = day + kCycleDays; day < end; ++day) {
-          if (filter_.matches(day)) per_cycle += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
-        }
-        const std::int64_t skipped = (first_window_day - day) / kCycleDays;
-        produced_ += per_cycle * static_cast<std::uint64_t>(1 + skipped);
-        if (produced_ >= *rule_.count) return;
-        day += skipped * kCycleDays;
+      // Walks DTSTART's own period, counts the rest of its day and the days up to the window's
+      // first day, and expands from there.
+      if (!run_periods(n, t0_ + 1)) return;
+      if (filter_.matches(start_day)) {
+        produced_ += occurrences_in_day_from(floor_mod(t0_ - start_day * kDay, step_), t0_ + step_ - start_day * kDay);
       }
-      // A step that does not fit the 400-year cycle leaves only the walk day by day; beyond
-      // 400 years of it the rule is refused rather than let one feed hold the import up.
-      if (first_window_day - day > kCycleDays) {
-        refused_ = true;
-        return;
-      }
-      for (; day < first_window_day; ++day) {
-        if (!spend(1)) return;
-        if (!filter_.matches(day)) continue;
-        produced_ += occurrences_in_day(floor_mod(t0_ - day * kDay, step_));
-        if (produced_ >= *rule_.count) return;
-      }
+      produced_ += count_days(start_day + 1, first_window_day);
+      if (refused_ || produced_ >= *rule_.count) return;
       n = ceil_div(first_window_day * kDay - t0_, step_);
     }
     run_periods(n, INT64_MAX);
@@ -546,19 +709,51 @@ class Expander {
   std::uint64_t occurrences_in_day(std::int64_t offset) {
     const auto found = per_offset_.find(offset);
     if (found != per_offset_.end()) return found->second;
-    const std::uint64_t per_period = static_cast<std::uint64_t>(picked_count(candidates_per_period()));
-    std::uint64_t total = 0;
-    if (!spend(static_cast<std::uint64_t>(kDay / step_ + 1))) return 0;
-    for (std::int64_t t = offset; t < kDay; t += step_) {
-      const auto h = static_cast<std::size_t>(t / 3600);
-      const auto m = static_cast<std::size_t>(t / 60 % 60);
-      const auto s = static_cast<std::size_t>(t % 60);
-      if (!rule_.by_hour.empty() && !hour_ok_.test(h)) continue;
-      if (unit_ <= 60 && !rule_.by_minute.empty() && !minute_ok_.test(m)) continue;
-      if (unit_ == 1 && !rule_.by_second.empty() && !second_ok_.test(s)) continue;
-      total += per_period;
-    }
+    const std::uint64_t total = occurrences_in_day_from(offset, 0);
     per_offset_.emplace(offset, total);
+    return total;
+  }
+
+  // The same for the periods that start `from` seconds after midnight or later.
+  std::uint64_t occurrences_in_day_from(std::int64_t offset, std::int64_t from) {
+    const std::uint64_t per_period = static_cast<std::uint64_t>(picked_count(candidates_per_period()));
+    // The periods starting in [lo, hi) of the day, by arithmetic.
+    auto periods_in = [&](std::int64_t lo, std::int64_t hi) {
+      const auto before = [&](std::int64_t t) { return t <= offset ? 0 : ceil_div(t - offset, step_); };
+      lo = std::max(lo, from);
+      return lo >= hi ? 0 : static_cast<std::uint64_t>(before(hi) - before(lo));
+    };
+    const bool by_hour = !rule_.by_hour.empty();
+    const bool by_minute = unit_ <= 60 && !rule_.by_minute.empty();
+    const bool by_second = unit_ == 1 && !rule_.by_second.empty();
+    std::uint64_t total = 0;
+    if (by_second) {  // allowed seconds one by one
+      if (!spend(static_cast<std::uint64_t>(kDay / step_ + 1))) return 0;
+      for (std::int64_t t = offset + (from > offset ? ceil_div(from - offset, step_) * step_ : 0); t < kDay;
+           t += step_) {
+        const auto h = static_cast<std::size_t>(t / 3600);
+        const auto m = static_cast<std::size_t>(t / 60 % 60);
+        const auto sec = static_cast<std::size_t>(t % 60);
+        if (by_hour && !hour_ok_.test(h)) continue;
+        if (by_minute && !minute_ok_.test(m)) continue;
+        if (second_ok_.test(sec)) total += per_period;
+      }
+      return total;
+    }
+    // Whole allowed minutes, hours or the whole day at a time.
+    if (!spend(by_minute ? 1440 : 24)) return 0;
+    for (std::int64_t h = 0; h < 24; ++h) {
+      if (by_hour && !hour_ok_.test(static_cast<std::size_t>(h))) continue;
+      if (!by_minute) {
+        total += per_period * periods_in(h * 3600, (h + 1) * 3600);
+        continue;
+      }
+      for (std::int64_t m = 0; m < 60; ++m) {
+        if (minute_ok_.test(static_cast<std::size_t>(m))) {
+          total += per_period * periods_in(h * 3600 + m * 60, h * 3600 + m * 60 + 60);
+        }
+      }
+    }
     return total;
   }
 
@@ -646,6 +841,9 @@ class Expander {
   std::vector<std::int64_t> days_;
   std::unordered_map<std::int64_t, std::uint64_t> per_offset_;
   std::unordered_map<std::int64_t, std::vector<std::int64_t>> picks_;
+  std::unordered_map<std::int64_t, std::uint64_t> period_sizes_;  // counted_period_size
+  std::unordered_map<std::int64_t, std::uint64_t> year_counts_;   // count_days
+  std::array<std::optional<std::bitset<366>>, 14> year_patterns_;
 };
 
 }  // namespace

@@ -49,10 +49,10 @@ struct RuleExpansion {
 // rule would not produce it. Days the calendar lacks (30 February) are neither produced nor
 // counted. An UNTIL that is a date ends with that whole day; a floating one is read as a wall
 // time. The work is bounded by the window: without COUNT the expansion starts at the window;
-// with COUNT the occurrences before it are counted arithmetically, whole 400-year cycles of the
-// calendar at a time. False, and nothing it emitted counts, when that is not enough: a rule
-// shorter than a day whose step does not fit 400 years, with a COUNT and a DTSTART more than 400
-// years before the window; or a spent budget.
+// with COUNT the occurrences before it are counted, not walked: by the kind of each year (its
+// length and the weekday of 1 January) and where the periods stand on its first day, and for
+// months and years by the kind of each period, whole 400-year cycles of the calendar at a time.
+// False, and nothing it emitted counts, once the budget is spent.
 bool expand_rule(const RecurrenceRule& rule, const RuleExpansion& request,
                  const std::function<bool(std::int64_t)>& emit);
 

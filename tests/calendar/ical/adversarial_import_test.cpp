@@ -45,15 +45,16 @@ struct Expected {
   const char* error;   // when it fails
 };
 
-// Counting 800 years of periods one by one for each of 2500 series is more work than an import
-// may take, so those feeds fail (and keep the events of the last good import) instead.
+// Where no two years before the window hold the same, counting them one by one for each of
+// 2500 series is more work than an import may take: the feed fails (and so keeps the events of
+// the last good import) instead.
 constexpr const char* kTooCostly = "Calendar feed has recurrence rules too costly to expand.";
 
 const Expected kExpected[] = {
-    {"SecondsOnExcludedDays", 0, nullptr},     {"SecondsEndingBeforeTheWindow", 0, nullptr},
-    {"DailyCountedFrom1225", 0, kTooCostly},   {"WeeklyCountedFrom1225", 0, kTooCostly},
-    {"SecondsCountedFrom1625", 0, kTooCostly}, {"YearlyWithEveryPartFrom1225", 0, kTooCostly},
-    {"LongSetPositionList", 5000, nullptr},
+    {"SecondsOnExcludedDays", 0, nullptr},          {"SecondsEndingBeforeTheWindow", 0, nullptr},
+    {"DailyCountedFrom1225", 0, nullptr},           {"WeeklyCountedFrom1225", 0, nullptr},
+    {"SecondsCountedFrom1625", 0, nullptr},         {"YearlyWithEveryPartFrom1225", 0, nullptr},
+    {"DayLongStepsCountedFrom1625", 0, kTooCostly}, {"LongSetPositionList", 5000, nullptr},
 };
 
 TEST(AdversarialImport, EveryFeedGetsItsResultInTime) {

@@ -188,10 +188,10 @@ TEST_F(FeedImport, RuleTheExpanderRefusesLeavesTheStartOnly) {
     EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Once | 2024-06-11 09:00 - 2024-06-11 09:00"}))
         << rule;
   }
-  // Counting 13-second steps over 600 years one day at a time is beyond the expander's limits.
+  // 13-second steps counted over 600 years leave far more than 10000 for the window.
   const std::string far = feed(vevent(
       "UID:f\r\nSUMMARY:Far\r\nDTSTART:14240611T090000Z\r\nRRULE:FREQ=SECONDLY;INTERVAL=13;COUNT=999999999999\r\n"));
-  EXPECT_TRUE(import_ok(far).empty());
+  EXPECT_EQ(import_error(far), "Calendar feed expands beyond the maximum of 10000 upcoming events.");
 }
 
 // 02:30 does not exist in Berlin on 2024-03-31; the override must still find the occurrence the

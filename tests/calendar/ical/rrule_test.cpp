@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -253,22 +254,41 @@ TEST(RuleExpandWindow, CountThatEndsBeforeTheWindowYieldsNothing) {
           .empty());
 }
 
-TEST(RuleExpandWindow, RefusesToWalkCenturiesOfAStepOutsideTheCycle) {
-  // Thirteen seconds do not divide 400 years: the count before the window could only be walked
-  // day by day, which is refused beyond 400 years and allowed within them.
-  Result<RecurrenceRule> rule = parse_rrule("FREQ=SECONDLY;INTERVAL=13;BYMONTH=3;COUNT=99999999999");
-  ASSERT_TRUE(rule.ok());
-  RuleExpansion request;
-  request.window_first = wall("20240301T000000");
-  request.window_last = wall("20240302T000000");
-  auto run = [&](const char* start) {
-    request.start = wall(start);
-    int produced = 0;
-    const bool expanded = expand_rule(*rule, request, [&](std::int64_t) { return ++produced < 10; });
-    return expanded ? produced : -1;
+// Rules counted from centuries before the window by whole years, months or cycles: with a COUNT
+// that runs out in the middle of the window, the late window ends exactly where the walk from
+// DTSTART does.
+TEST(RuleExpandWindow, CountRunningOutInALateWindowMatchesThePlainWalk) {
+  const std::pair<const char*, const char*> rules[] = {
+      {"FREQ=DAILY;BYMONTH=6,7", "12250101T090000"},
+      {"FREQ=DAILY;INTERVAL=3;BYMONTHDAY=-1,1,15", "14000101T090000"},
+      {"FREQ=DAILY;BYHOUR=9,17;BYSETPOS=-1", "16000101T090000"},
+      {"FREQ=WEEKLY;BYMONTH=6,7", "12250101T090000"},
+      {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR;BYMONTH=2,6,7", "13000101T090000"},
+      {"FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,FR;BYSETPOS=1", "15000101T090000"},
+      {"FREQ=YEARLY;BYWEEKNO=1,-1,23,27;BYDAY=MO,SU", "12250101T090000"},
+      {"FREQ=YEARLY;BYMONTH=6,7;BYMONTHDAY=1,2,3,-1;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,17;BYSETPOS=1,2,3,-2,-1",
+       "12250101T090000"},
+      {"FREQ=MONTHLY;BYDAY=1MO,-1FR;BYSETPOS=-1", "11000101T090000"},
+      {"FREQ=SECONDLY;INTERVAL=13;BYMONTH=1,6,7;BYHOUR=3;BYMINUTE=0", "16250101T000000"},
+      {"FREQ=HOURLY;INTERVAL=5;BYDAY=SU;BYMONTH=6,7", "15000101T000000"},
+      {"FREQ=MINUTELY;INTERVAL=7;BYMONTHDAY=29;BYMONTH=2,6", "17000101T000000"},
   };
-  EXPECT_EQ(run("16000101T000000"), -1);
-  EXPECT_EQ(run("17000101T000000"), 10);
+  const std::int64_t first = wall("20230601T000000");
+  const std::int64_t last = wall("20230801T000000");
+  for (const auto& [rule, start] : rules) {
+    SCOPED_TRACE(rule);
+    const std::vector<std::string> all = expand(rule, start, 10'000'000, wall(start), last);
+    std::vector<std::string> tail;
+    for (const std::string& s : all) {
+      if (s >= "20230601T000000") tail.push_back(s);
+    }
+    ASSERT_GE(tail.size(), 2u);
+    tail.resize(tail.size() / 2);
+    const std::size_t before = static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [](const std::string& s) { return s < "20230601T000000"; }));
+    const std::string counted = std::string(rule) + ";COUNT=" + std::to_string(before + tail.size());
+    EXPECT_EQ(expand(counted.c_str(), start, 10'000'000, first, last), tail);
+  }
 }
 
 TEST(RuleParse, ReadsEveryPart) {
