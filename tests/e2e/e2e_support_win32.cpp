@@ -79,6 +79,13 @@ std::string windows_path(const std::string& unix_path) {
 
 std::string velmot_executable() { return windows_path(VELMOT_EXE); }
 
+EnvChanges own_profile(const std::string& local_app_data) {
+  return {{"LOCALAPPDATA", local_app_data},
+          {"OneDrive", std::nullopt},
+          {"OneDriveConsumer", std::nullopt},
+          {"OneDriveCommercial", std::nullopt}};
+}
+
 VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env, const std::string& executable) {
   output_path_ = directory + "\\velmot-output.txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};

@@ -24,6 +24,8 @@ std::string velmot_executable();
 
 // Environment changes for a start: a value sets the variable, nullopt removes it.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
+// A profile of the test's own: `local_app_data` as LOCALAPPDATA and no OneDrive folder.
+EnvChanges own_profile(const std::string& local_app_data);
 
 class VelmotProcess {
  public:

@@ -140,10 +140,7 @@ class PanelE2E : public testing::Test {
     Result<std::string> encoded = storage::encode_app_data(data);
     ASSERT_TRUE(encoded.ok());
     ASSERT_TRUE(os::write_file(os::path_join(data_folder(), "state.json"), *encoded, false).ok());
-    velmot_ = std::make_unique<VelmotProcess>(dir_.path(), EnvChanges{{"LOCALAPPDATA", local_app_data_},
-                                                                      {"OneDrive", std::nullopt},
-                                                                      {"OneDriveConsumer", std::nullopt},
-                                                                      {"OneDriveCommercial", std::nullopt}});
+    velmot_ = std::make_unique<VelmotProcess>(dir_.path(), own_profile(local_app_data_));
     message_window_ = velmot_->find_window(L"QuorlinMessageWindow", 20s);
     ASSERT_NE(message_window_, nullptr);
   }

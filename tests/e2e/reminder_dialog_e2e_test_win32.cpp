@@ -59,10 +59,7 @@ void set_text(HWND window, const std::string& text) {
 class ReminderDialogE2E : public testing::Test {
  protected:
   void SetUp() override {
-    velmot_ = std::make_unique<VelmotProcess>(dir_.path(), EnvChanges{{"LOCALAPPDATA", local_app_data_},
-                                                                      {"OneDrive", std::nullopt},
-                                                                      {"OneDriveConsumer", std::nullopt},
-                                                                      {"OneDriveCommercial", std::nullopt}});
+    velmot_ = std::make_unique<VelmotProcess>(dir_.path(), own_profile(local_app_data_));
     window_ = velmot_->find_window(L"QuorlinMessageWindow", 20s);
     ASSERT_NE(window_, nullptr) << velmot_->error_output();
   }

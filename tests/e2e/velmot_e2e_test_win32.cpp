@@ -28,12 +28,7 @@ class VelmotE2E : public testing::Test {
   std::string data_folder() const { return os::path_join(local_app_data_, "Quorlin"); }
   std::string state_path() const { return os::path_join(data_folder(), "state.json"); }
 
-  EnvChanges own_profile() const {
-    return {{"LOCALAPPDATA", local_app_data_},
-            {"OneDrive", std::nullopt},
-            {"OneDriveConsumer", std::nullopt},
-            {"OneDriveCommercial", std::nullopt}};
-  }
+  EnvChanges own_profile() const { return e2e::own_profile(local_app_data_); }
 
   std::optional<storage::AppData> read_state() const {
     Result<std::string> bytes = os::read_file(state_path());
