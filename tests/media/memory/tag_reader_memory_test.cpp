@@ -99,6 +99,12 @@ std::string riff_chunk(const std::string& id, const std::string& body) {
   return id + le32(static_cast<std::uint32_t>(body.size())) + body + (body.size() % 2 ? "\0"s : ""s);
 }
 
+std::string atom(const std::string& type, const std::string& body) { return be(8 + body.size(), 4) + type + body; }
+// An MP4 item of one "data" atom: type indicator (1 text, 13 JPEG), locale, value.
+std::string mp4_item(const std::string& name, std::uint32_t type, const std::string& value) {
+  return atom(name, atom("data", be(type, 4) + be(0, 4) + value));
+}
+
 const std::string kMpegFrame = "\xFF\xFB\x90\x00"s + std::string(413, '\0');
 
 struct MemoryCase {
@@ -153,6 +159,16 @@ std::vector<MemoryCase> memory_cases() {
                 kMpegFrame;
        },
        "Dune", "Part One", kPictureFrontCover, 1000},
+      {"Mp4CoverOverTheReadLimit", "book.m4b",
+       [] {
+         const std::string jpeg = "\xFF\xD8\xFF"s + std::string(kReadLimit, '\x11');
+         // "\251" is the byte A9 that begins the names of the album and title items.
+         const std::string items = mp4_item("\251alb", 1, "Dune") + mp4_item("covr", 13, jpeg) +
+                                   mp4_item("covr", 13, "\xFF\xD8\xFF"s) + mp4_item("\251nam", 1, "Part One");
+         return atom("ftyp", "M4B \0\0\0\0"s) +
+                atom("moov", atom("udta", atom("meta", "\0\0\0\0"s + atom("ilst", items))));
+       },
+       "Dune", "Part One", kPictureFrontCover, 0},
   };
 }
 
