@@ -42,7 +42,11 @@ Status add_tray_icon(HWND window) {
   data.uCallbackMessage = kTrayCallbackMessage;
   data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);  // shared system icon: never destroyed
   copy_truncated(data.szTip, L"Velmot - calendar alarms");
-  const bool added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+  bool added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+  // A shell that announces "TaskbarCreated" may still hold the icon, and then refuses a second
+  // add; updating the entry it holds gives the same icon, and the flag then tells the truth
+  // (balloons need it, and so does the removal at exit).
+  if (!added) added = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
   tray_icon_added.store(added, std::memory_order_release);
   if (!added) return make_error("Windows notification area is not available yet");
   return {};

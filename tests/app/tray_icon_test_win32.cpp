@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "app/message_window_win32.h"
 #include "app/signals.h"
 #include "app/tray_balloon.h"
+#include "app/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
 
 namespace velmot::app {
@@ -28,6 +30,26 @@ TEST(TrayIcon, BalloonsNeedTheIconAndTheIconComesAndGoes) {
   EXPECT_FALSE(tray_icon_added.load());
   EXPECT_FALSE(show_tray_balloon("icon gone"));
   delete_tray_icon(window.get());  // a second removal does nothing
+  tray_window.store(nullptr);
+}
+
+// The shell announces itself again while it still holds the icon: the message window adds the
+// icon anew each time, and the icon must stay usable for balloons.
+TEST(TrayIcon, TaskbarCreatedWhileTheShellHoldsTheIconKeepsItUsable) {
+  os::UniqueHwnd window(
+      CreateWindowExW(0, L"STATIC", L"tray test", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  ASSERT_TRUE(window);
+  const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+  ui_thread_state().taskbar_created_message = taskbar_created;
+  ASSERT_TRUE(add_tray_icon(window.get()).ok());
+
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(message_window_proc(window.get(), taskbar_created, 0, 0), 0);
+  EXPECT_TRUE(tray_icon_added.load());
+  EXPECT_TRUE(show_tray_balloon("Calendar sync problem: Outlook feed could not be reached"));
+
+  delete_tray_icon(window.get());
+  EXPECT_FALSE(tray_icon_added.load());
+  ui_thread_state().taskbar_created_message = 0;
   tray_window.store(nullptr);
 }
 
