@@ -19,10 +19,7 @@ using namespace std::chrono_literals;
 
 TEST(TrayIconE2E, TaskbarCreatedTwiceWithTheIconPresentKeepsItUntilExit) {
   test_support::TempDir dir;
-  VelmotProcess velmot(dir.path(), {{"LOCALAPPDATA", dir.file("LocalAppData")},
-                                    {"OneDrive", std::nullopt},
-                                    {"OneDriveConsumer", std::nullopt},
-                                    {"OneDriveCommercial", std::nullopt}});
+  VelmotProcess velmot(dir.path(), own_profile(dir.file("LocalAppData")));
   HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
   ASSERT_NE(window, nullptr) << velmot.error_output();
   ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 10s));

@@ -18,11 +18,7 @@ using namespace std::chrono_literals;
 TEST(ReleaseZip, UnpackedVelmotStartsAndExitsWithCodeZeroOnExit) {
   test_support::TempDir dir;
   const std::string local_app_data = dir.file("LocalAppData");
-  const EnvChanges env{{"LOCALAPPDATA", local_app_data},
-                       {"OneDrive", std::nullopt},
-                       {"OneDriveConsumer", std::nullopt},
-                       {"OneDriveCommercial", std::nullopt}};
-  VelmotProcess velmot(dir.path(), env, windows_path(VELMOT_RELEASE_DIR "/velmot.exe"));
+  VelmotProcess velmot(dir.path(), own_profile(local_app_data), windows_path(VELMOT_RELEASE_DIR "/velmot.exe"));
   ASSERT_TRUE(velmot.started());
   HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
   ASSERT_NE(window, nullptr) << velmot.error_output();
