@@ -512,8 +512,8 @@ Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, C
                                                         std::uint64_t now_ms) {
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const std::string rewritten = rewrite_windows_zone_names(text);
-  Result<IcalDocument> doc = parse_ical(rewritten);
+  // The rewritten copy is the one the parser unfolds in.
+  Result<IcalDocument> doc = parse_ical_in_place(rewrite_windows_zone_names(text));
   if (!doc) return make_error("Could not parse calendar feed: " + doc.error().text);
   return FeedImport(*doc, source, now_ms).run();
 }

@@ -164,50 +164,59 @@ const IcalProperty* IcalComponent::property(std::string_view wanted) const {
   return nullptr;
 }
 
-// Unfolds into a buffer reserved at the input's size, so it never reallocates and the views of
-// earlier lines stay valid while later ones are appended.
-Result<IcalDocument> parse_ical(std::string_view text) {
+// Unfolds in place: every line is moved to where the previous one ended, which is never after
+// where it stood, so the views of earlier lines stay valid while later ones are moved in.
+Result<IcalDocument> parse_ical_in_place(std::string text) {
   IcalDocument doc;
-  doc.unfolded = std::make_unique<std::string>();
-  std::string& out = *doc.unfolded;
-  out.reserve(text.size());
+  doc.unfolded = std::make_unique<std::string>(std::move(text));
+  std::string& buffer = *doc.unfolded;
+  char* const data = buffer.data();
+  const std::size_t size = buffer.size();
   ComponentBuilder builder(doc);
 
+  std::size_t written = 0;  // the unfolded text is data[0, written)
   std::size_t logical_begin = 0;
   int logical_line = 0;
   bool have_logical = false;
   int line = 0;
   std::size_t pos = 0;
-  while (pos < text.size()) {
+  auto keep = [&](std::size_t from, std::size_t length) {
+    if (written != from) std::memmove(data + written, data + from, length);
+    written += length;
+  };
+  while (pos < size) {
     ++line;
-    const char* nl = static_cast<const char*>(std::memchr(text.data() + pos, '\n', text.size() - pos));
-    std::size_t end = nl ? static_cast<std::size_t>(nl - text.data()) : text.size();
+    const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
+    std::size_t end = nl ? static_cast<std::size_t>(nl - data) : size;
     const std::size_t next = nl ? end + 1 : end;
-    if (end > pos && text[end - 1] == '\r') --end;
-    const std::string_view physical = text.substr(pos, end - pos);
+    if (end > pos && data[end - 1] == '\r') --end;
+    const std::size_t begin = pos;
     pos = next;
-    if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t')) {
+    if (end > begin && (data[begin] == ' ' || data[begin] == '\t')) {
       if (!have_logical) return parse_error("continuation line without a content line", line);
-      out.append(physical.substr(1));
+      keep(begin + 1, end - begin - 1);
       continue;
     }
     if (have_logical) {
-      Status added = builder.add_line(out.data() + logical_begin, out.data() + out.size(), logical_line);
+      Status added = builder.add_line(data + logical_begin, data + written, logical_line);
       if (!added) return added.error();
     }
-    logical_begin = out.size();
+    logical_begin = written;
     logical_line = line;
     have_logical = true;
-    out.append(physical);
+    keep(begin, end - begin);
   }
   if (have_logical) {
-    Status added = builder.add_line(out.data() + logical_begin, out.data() + out.size(), logical_line);
+    Status added = builder.add_line(data + logical_begin, data + written, logical_line);
     if (!added) return added.error();
   }
   Status finished = builder.finish(line == 0 ? 1 : line);
   if (!finished) return finished.error();
+  buffer.resize(written);
   return doc;
 }
+
+Result<IcalDocument> parse_ical(std::string_view text) { return parse_ical_in_place(std::string(text)); }
 
 std::string unescape_text(std::string_view value) {
   std::string out;

@@ -51,6 +51,9 @@ inline constexpr int kMaxComponentDepth = 32;
 // Fails with a description that ends in the line number, such as
 // "END:VEVENT without BEGIN (line 12)".
 Result<IcalDocument> parse_ical(std::string_view text);
+// The same, unfolding the text inside the string it is given, for a caller that holds a copy
+// of its own already.
+Result<IcalDocument> parse_ical_in_place(std::string text);
 
 // Resolves the TEXT escapes \\ \; \, \N and \n; a backslash before anything else is kept.
 std::string unescape_text(std::string_view value);
