@@ -1,6 +1,5 @@
 // Stand-ins for the parts of the program that later work brings: the workers still to come (each
-// only waits for stop_requested) and the window procedures of the panel and the two dialogs
-// (windows without content).
+// only waits for stop_requested). The settings dialog's stand-in is in placeholder_windows_win32.h.
 // Each is replaced where start-up and the tray commands call it.
 #pragma once
 

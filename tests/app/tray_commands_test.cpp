@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "ui/local_reminder.h"
 #include "app/shared_state.h"
 #include "os/os.h"
 #include "storage/app_data_json.h"
 #include "storage/state_store.h"
 #include "test_support/temp_dir.h"
+#include "test_support/poison_state.h"
 
 namespace velmot::app {
 namespace {
@@ -38,12 +37,7 @@ class TrayCommands : public testing::Test {
     state_->lock()->store.state_path = dir_.file("blocker/state.json");
   }
 
-  void poison() {
-    try {
-      auto guard = state_->lock();
-      throw std::runtime_error("holder failed");
-    } catch (const std::runtime_error&) {}
-  }
+  void poison() { test_support::poison(*state_); }
 
   test_support::TempDir dir_;
   SharedStateHandle state_;

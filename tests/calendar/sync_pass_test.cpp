@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "os/os.h"
 #include "test_support/temp_dir.h"
 #include "test_support/trace_capture.h"
+#include "test_support/poison_state.h"
 
 namespace velmot::calendar {
 namespace {
@@ -104,12 +104,7 @@ class SyncPass : public testing::Test {
     for (const auto& [id, e] : shared->store.data.calendar_events) n += e.source == source;
     return n;
   }
-  void poison() {
-    try {
-      auto guard = state_->lock();
-      throw std::runtime_error("holder failed");
-    } catch (const std::runtime_error&) {}
-  }
+  void poison() { test_support::poison(*state_); }
 
   test_support::TempDir dir_;
   test_support::TraceCapture trace_;

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "app/shared_state.h"
 #include "ui/panel_snapshot.h"
+#include "test_support/poison_state.h"
 
 namespace velmot::ui {
 namespace {
@@ -29,12 +28,7 @@ class PanelInput : public testing::Test {
     }
   }
 
-  void poison() {
-    try {
-      auto guard = state_->lock();
-      throw std::runtime_error("holder failed");
-    } catch (const std::runtime_error&) {}
-  }
+  void poison() { test_support::poison(*state_); }
 
   struct Call {
     std::string path;

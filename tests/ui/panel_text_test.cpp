@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/local_date_time.h"
+
 namespace velmot::ui {
 namespace {
 
@@ -25,6 +27,13 @@ TEST(FormatDateTime, DayFirstAndTheFallbackSplitIntoDateAndTime) {
   EXPECT_EQ(time_part("   "), "--:--");
   EXPECT_EQ(date_part("one"), "one");
   EXPECT_EQ(time_part("one"), "one");
+}
+
+// ctest runs this program with TZ=Europe/Berlin, which Wine takes as the computer's zone too.
+TEST(FormatLocalDateTime, EachDateWithTheRulesInForceThenAndTheFallback) {
+  EXPECT_EQ(format_local_date_time(1800003600000), "15/01 10:00");  // 2027-01-15 09:00 UTC, winter
+  EXPECT_EQ(format_local_date_time(1806566400000), "01/04 10:00");  // 2027-04-01 08:00 UTC, summer
+  EXPECT_EQ(format_local_date_time(UINT64_MAX), "--/-- --:--");
 }
 
 TEST(ProgressPercent, LimitsAndTheFillWidth) {

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "app/shared_state.h"
 #include "os/os.h"
 #include "storage/state_store.h"
+#include "test_support/poison_state.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::ui {
@@ -80,10 +79,7 @@ TEST_F(ReminderInput, AFailedSaveKeepsTheEventAndShowsTheSaveError) {
 
 TEST_F(ReminderInput, WithoutAUsableStateNothingIsStoredOrWarned) {
   EXPECT_FALSE(add_reminder_from_fields(nullptr, "Call", "5", kNow));
-  try {
-    auto guard = state_->lock();
-    throw std::runtime_error("holder failed");
-  } catch (const std::runtime_error&) {}
+  test_support::poison(*state_);
   EXPECT_FALSE(add_reminder_from_fields(state_.get(), "Call", "5", kNow));
   EXPECT_FALSE(add_reminder_from_fields(state_.get(), "", "5", kNow));
   auto shared = state_->lock();

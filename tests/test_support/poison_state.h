@@ -1,0 +1,18 @@
+// Leaves the shared state's lock poisoned, as a holder that failed while holding it would.
+#pragma once
+
+#include <stdexcept>
+
+#include "app/signals.h"
+
+namespace velmot::test_support {
+
+template <class T>
+void poison(app::PoisonableMutex<T>& lock) {
+  try {
+    auto guard = lock.lock();
+    throw std::runtime_error("holder failed");
+  } catch (const std::runtime_error&) {}
+}
+
+}  // namespace velmot::test_support
