@@ -45,7 +45,7 @@ class VelmotE2E : public testing::Test {
           std::optional<storage::AppData> data = read_state();
           return data && condition(*data);
         },
-        10s);
+        30s);  // generous: many Wine processes share the machine during a test run
   }
 
   void write_state(const std::string& json) const {
