@@ -4,6 +4,12 @@
 
 namespace velmot::calendar::zones {
 
+namespace {
+
+constexpr std::int64_t kScanStep = 3 * 3600;
+
+}  // namespace
+
 // The offsets in effect around the wall time form segments [start, next start); a wall time maps
 // to `wall - offset` for every segment that contains that instant. With none, it lies in the gap
 // that a transition opened.
@@ -46,6 +52,28 @@ LocalMapping map_local_time(const CivilDateTime& wall, const OffsetAt& offset_at
   }
   // Unreachable for offsets within the search distance; read the wall time in the first offset.
   return {LocalKind::unique, w - segments[0].offset, w - segments[0].offset};
+}
+
+std::optional<std::int64_t> next_offset_change(std::int64_t after, const OffsetAt& offset_at) {
+  const std::int32_t start = offset_at(after);
+  for (std::int64_t step = kScanStep; step <= 2 * kLocalSearchSeconds + kScanStep; step += kScanStep) {
+    if (offset_at(after + step) == start) continue;
+    std::int64_t lo = after + step - kScanStep;  // same offset as `after`
+    std::int64_t hi = after + step;              // changed
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (offset_at(mid) == start ? lo : hi) = mid;
+    }
+    return hi;
+  }
+  return std::nullopt;
+}
+
+LocalMapping map_local_time_from_offsets(const CivilDateTime& wall, const OffsetAt& offset_at) {
+  const std::int64_t w = seconds_from_civil(wall);
+  const std::int32_t before = offset_at(w - kLocalSearchSeconds);
+  if (before == offset_at(w + kLocalSearchSeconds)) return {LocalKind::unique, w - before, w - before};
+  return map_local_time(wall, offset_at, [&offset_at](std::int64_t t) { return next_offset_change(t, offset_at); });
 }
 
 }  // namespace velmot::calendar::zones

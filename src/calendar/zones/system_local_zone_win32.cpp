@@ -18,7 +18,6 @@ namespace {
 // SYSTEMTIME covers 1601-01-01 to 30827-12-31; instants outside are read at the nearest end.
 constexpr std::int64_t kFirstInstant = -11644473600 + 86400;  // 1601-01-02
 constexpr std::int64_t kLastInstant = 910670428800 - 86400;   // 30827-12-30
-constexpr std::int64_t kScanStep = 3 * 3600;
 // Reading the setting costs far more than a conversion, and an import converts thousands of
 // times; a changed system zone is seen within this time.
 constexpr std::uint64_t kSettingLifetimeMs = 1000;
@@ -59,18 +58,13 @@ class SystemZone final : public TimeZone {
   }
 
   LocalMapping map_local(const CivilDateTime& wall) const override {
-    // The system's rules change the offset at most twice a year: the same offset on both sides
-    // of the search distance means none changed in between, which saves the scan.
-    const std::int64_t w = seconds_from_civil(wall);
-    const std::int32_t before = offset_at(w - kLocalSearchSeconds);
-    if (before == offset_at(w + kLocalSearchSeconds)) return {LocalKind::unique, w - before, w - before};
-    return map_local_time(
-        wall, [this](std::int64_t t) { return offset_at(t); }, [this](std::int64_t t) { return next_change(t); });
+    return map_local_time_from_offsets(wall, [this](std::int64_t t) { return offset_at(t); });
   }
 
-  // The scan below looks a little past the search distance; what lies beyond it is unknown.
+  // The scan looks a little past the search distance; what lies beyond it is unknown.
   std::optional<std::int64_t> next_transition(std::int64_t unix_seconds) const override {
-    return next_change(unix_seconds).value_or(unix_seconds + 2 * kLocalSearchSeconds);
+    return next_offset_change(unix_seconds, [this](std::int64_t t) { return offset_at(t); })
+        .value_or(unix_seconds + 2 * kLocalSearchSeconds);
   }
 
   std::string name() const override {
@@ -108,23 +102,6 @@ class SystemZone final : public TimeZone {
     SYSTEMTIME local{};
     if (!SystemTimeToTzSpecificLocalTime(&it->second, &utc, &local)) return std::nullopt;
     return seconds_from(local);
-  }
-
-  // The system tells offsets, not transitions: scan ahead in steps shorter than any pair of
-  // changes, then narrow the step that holds one down to the second.
-  std::optional<std::int64_t> next_change(std::int64_t after) const {
-    const std::int32_t start = offset_at(after);
-    for (std::int64_t step = kScanStep; step <= 2 * kLocalSearchSeconds + kScanStep; step += kScanStep) {
-      if (offset_at(after + step) == start) continue;
-      std::int64_t lo = after + step - kScanStep;  // same offset as `after`
-      std::int64_t hi = after + step;              // changed
-      while (hi - lo > 1) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        (offset_at(mid) == start ? lo : hi) = mid;
-      }
-      return hi;
-    }
-    return std::nullopt;
   }
 
   mutable std::mutex mutex_;
