@@ -19,11 +19,6 @@ constexpr std::int64_t kDay = 86400;
 // Years past this end any expansion; dates of feeds have four-digit years.
 constexpr std::int64_t kLastYear = 200000;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
 
 struct DayFacts {
@@ -36,7 +31,7 @@ DayFacts facts_of(std::int64_t day) {
   f.year = date.year;
   f.month = date.month;
   f.month_day = date.day;
-  f.weekday = static_cast<int>(floor_mod(day + 3, 7));  // 1970-01-01 was a Thursday
+  f.weekday = weekday_of_day(day);
   f.year_day = static_cast<int>(day - days_from_civil({date.year, 1, 1})) + 1;
   f.year_length = is_leap_year(date.year) ? 366 : 365;
   f.month_length = days_in_month(date.year, date.month);
@@ -158,7 +153,7 @@ class DayFilter {
   // holding 4 January.
   std::int64_t first_week_start(int year) const {
     const std::int64_t jan4 = days_from_civil({year, 1, 4});
-    return jan4 - floor_mod(floor_mod(jan4 + 3, 7) - week_start_, 7);
+    return jan4 - floor_mod(weekday_of_day(jan4) - week_start_, 7);
   }
 
   // The day's week number and the number of weeks of the week-year it belongs to.
@@ -548,7 +543,7 @@ class Expander {
     return std::max<std::int64_t>(0, floor_div(periods, rule_.interval));
   }
 
-  std::int64_t week_of(std::int64_t day) const { return day - floor_mod(floor_mod(day + 3, 7) - rule_.week_start, 7); }
+  std::int64_t week_of(std::int64_t day) const { return day - floor_mod(weekday_of_day(day) - rule_.week_start, 7); }
 
   // Collects the allowed days of period `n`; false when the period lies past any date.
   bool fill_period(std::int64_t n, std::int64_t start_day, std::int64_t& first_day) {

@@ -1,15 +1,13 @@
 #include "calendar/zones/civil_time.h"
 
 namespace velmot::calendar::zones {
-namespace {
 
-// Floor division, so that instants before the epoch land on the day they belong to.
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
+  const std::int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-}  // namespace
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 
 // Counts in 400-year eras starting on 1 March, so the leap day is the last day of its year.
 std::int64_t days_from_civil(CivilDate date) {
@@ -68,10 +66,9 @@ bool is_valid(const CivilDateTime& t) {
          t.second <= 60;
 }
 
-int weekday(CivilDate date) {
-  // 1970-01-01 was a Thursday (3).
-  const std::int64_t d = days_from_civil(date) + 3;
-  return static_cast<int>(d - floor_div(d, 7) * 7);
-}
+// 1970-01-01 was a Thursday (3).
+int weekday_of_day(std::int64_t days) { return static_cast<int>(floor_mod(days + 3, 7)); }
+
+int weekday(CivilDate date) { return weekday_of_day(days_from_civil(date)); }
 
 }  // namespace velmot::calendar::zones

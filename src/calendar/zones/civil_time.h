@@ -21,6 +21,11 @@ struct CivilDateTime {
   auto operator<=>(const CivilDateTime&) const = default;
 };
 
+// Division and remainder rounded toward negative infinity, so that instants before the epoch land
+// on the day (or week, or period) they belong to. `b` is positive.
+std::int64_t floor_div(std::int64_t a, std::int64_t b);
+std::int64_t floor_mod(std::int64_t a, std::int64_t b);
+
 // Days since 1970-01-01 (negative before it), and back.
 std::int64_t days_from_civil(CivilDate date);
 CivilDate civil_from_days(std::int64_t days);
@@ -34,5 +39,7 @@ bool is_valid(const CivilDate& date);
 bool is_valid(const CivilDateTime& t);
 // ISO weekday: 0 = Monday ... 6 = Sunday.
 int weekday(CivilDate date);
+// The same of a day counted as days_from_civil counts.
+int weekday_of_day(std::int64_t days);
 
 }  // namespace velmot::calendar::zones
