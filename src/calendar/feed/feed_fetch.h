@@ -6,11 +6,11 @@
 #include <string>
 
 #include "calendar/feed/feed_url.h"
+#include "calendar/feed_limit.h"
 #include "os/result.h"
 
 namespace velmot::calendar::feed {
 
-inline constexpr std::uint64_t kFeedBodyCap = 8388608;  // 8 MiB
 inline constexpr const char* kFeedUserAgent = "Quorlin/0.2";
 inline constexpr const char* kCouldNotReachFeed =
     "Could not reach the calendar feed. Check the connection and feed link.";

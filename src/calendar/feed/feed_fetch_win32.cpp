@@ -85,7 +85,7 @@ Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PO
     DWORD available = 0;
     if (!::WinHttpQueryDataAvailable(request.get(), &available)) return failed("WinHttpQueryDataAvailable");
     if (available == 0) break;
-    if (body.size() + available > kFeedBodyCap) return make_error("HTTP response exceeded 8 MB");
+    if (body.size() + available > kMaxFeedBytes) return make_error("HTTP response exceeded 8 MB");
     std::vector<char> chunk(available);
     DWORD read = 0;
     if (!::WinHttpReadData(request.get(), chunk.data(), available, &read)) return failed("WinHttpReadData");

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/feed_limit.h"
 #include "os/result.h"
 #include "storage/app_data.h"
 
 namespace velmot::calendar::ical {
 
-inline constexpr std::size_t kMaxFeedBytes = 8388608;
 inline constexpr std::size_t kMaxFeedEvents = 2500;
 inline constexpr std::size_t kMaxImportedEvents = 10000;
 inline constexpr std::int64_t kWindowBeforeMs = 86400LL * 1000;
