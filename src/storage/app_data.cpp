@@ -1,14 +1,13 @@
 #include "storage/app_data.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "os/saturating.h"
 
 namespace velmot::storage {
 
 void touch_settings(AppData& data, std::uint64_t now_ms) {
-  const std::uint64_t previous = data.settings_updated_at_ms;
-  const std::uint64_t next = previous == std::numeric_limits<std::uint64_t>::max() ? previous : previous + 1;
-  data.settings_updated_at_ms = std::max(now_ms, next);
+  data.settings_updated_at_ms = std::max(now_ms, os::add_saturating(data.settings_updated_at_ms, std::uint64_t{1}));
   data.updated_at_ms = now_ms;
 }
 
