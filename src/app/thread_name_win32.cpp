@@ -1,6 +1,7 @@
+#include "app/thread_name.h"
+
 #include <windows.h>
 
-#include "app/thread_name.h"
 #include "os/utf16_win32.h"
 
 namespace velmot::app {

@@ -4,8 +4,8 @@
 
 #include "media/edge_tags.h"
 #include "media/format_readers.h"
-#include "os/path.h"
 #include "os/os.h"
+#include "os/path.h"
 #include "os/text.h"
 
 namespace velmot::media {

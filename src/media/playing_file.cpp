@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "os/path.h"
 #include "media/potplayer.h"
+#include "os/path.h"
 
 namespace velmot::media {
 

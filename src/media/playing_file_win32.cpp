@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "os/path.h"
 #include "media/playing_file.h"
 #include "media/potplayer.h"
 #include "media/potplayer_win32.h"
+#include "os/path.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 

@@ -1,8 +1,9 @@
+#include "media/cover_art.h"
+
 #include <array>
 
-#include "media/cover_art.h"
-#include "os/path.h"
 #include "os/os.h"
+#include "os/path.h"
 #include "os/text.h"
 
 namespace velmot::media {

@@ -1,11 +1,12 @@
 // Strict typed reading of the state document; the field tables of the data model decide which
 // fields are required and which may be null.
+#include "storage/app_data_json.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 
-#include "storage/app_data_json.h"
 #include "storage/json_reader.h"
 
 namespace velmot::storage {

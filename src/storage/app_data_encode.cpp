@@ -1,5 +1,7 @@
 // The exact bytes of the state document: fields in table order, no white space, null for
 // absent optional values, and only the escapes JSON requires.
+#include "storage/app_data_json.h"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "os/text.h"
-#include "storage/app_data_json.h"
 
 namespace velmot::storage {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "os/path.h"
 #include "media/potplayer.h"
+#include "os/path.h"
 
 namespace velmot::fake_player {
 

@@ -1,10 +1,11 @@
+#include "command.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "calendar/ical/ical_import.h"
 #include "calendar/zones/time_zone.h"
-#include "command.h"
 #include "storage/app_data.h"
 #include "storage/app_data_json.h"
 

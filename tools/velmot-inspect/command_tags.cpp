@@ -1,6 +1,7 @@
+#include "command.h"
+
 #include <nlohmann/json.hpp>
 
-#include "command.h"
 #include "media/audio_tag_reader.h"
 #include "media/cover_art.h"
 #include "media/recognition.h"

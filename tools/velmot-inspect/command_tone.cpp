@@ -1,8 +1,9 @@
+#include "command.h"
+
 #include <charconv>
 #include <string>
 
 #include "alarm/alarm_tone.h"
-#include "command.h"
 
 VELMOT_INSPECT_COMMAND(tone, "tone LEVEL", "write the alarm tone WAV for a tone level (0 to 255) to standard output") {
   unsigned level = 0;

@@ -1,7 +1,8 @@
+#include "command.h"
+
 #include <nlohmann/json.hpp>
 
 #include "calendar/feed/feed_url.h"
-#include "command.h"
 
 VELMOT_INSPECT_COMMAND(url, "url TEXT", "check a calendar feed link and write its host and request target") {
   if (args.size() != 1) {

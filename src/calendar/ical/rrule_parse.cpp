@@ -1,8 +1,8 @@
-#include "calendar/ical/ical_date.h"
 #include "calendar/ical/rrule.h"
 
 #include <string>
 
+#include "calendar/ical/ical_date.h"
 #include "os/text.h"
 
 namespace velmot::calendar::ical {
