@@ -411,7 +411,7 @@ class Expander {
     const std::int64_t length =
         rule_.freq == Frequency::yearly ? (is_leap_year(year) ? 366 : 365) : days_in_month(year, month);
     const bool yearly = rule_.freq == Frequency::yearly;
-    const std::int64_t key = ((length * 13 + (yearly ? 0 : month)) * 7 + floor_mod(first + 3, 7)) * 2 +
+    const std::int64_t key = ((length * 13 + (yearly ? 0 : month)) * 7 + weekday_of_day(first)) * 2 +
                              (yearly && is_leap_year(year - 1) ? 1 : 0);
     const auto found = period_sizes_.find(key);
     if (found != period_sizes_.end()) return found->second;
@@ -428,7 +428,7 @@ class Expander {
   // weekday of 1 January).
   const std::bitset<366>& year_pattern(int year) {
     const std::int64_t jan1 = days_from_civil({year, 1, 1});
-    const std::size_t kind = (is_leap_year(year) ? 7u : 0u) + static_cast<std::size_t>(floor_mod(jan1 + 3, 7));
+    const std::size_t kind = (is_leap_year(year) ? 7u : 0u) + static_cast<std::size_t>(weekday_of_day(jan1));
     if (!year_patterns_[kind]) {
       spend(366);
       year_patterns_[kind] = filter_.allowed_in_year(year);
@@ -464,7 +464,7 @@ class Expander {
         total += count_in_year(year, phase, lo, hi);
         continue;
       }
-      const std::int64_t key = phase * 14 + (length - 365) * 7 + floor_mod(jan1 + 3, 7);
+      const std::int64_t key = phase * 14 + (length - 365) * 7 + weekday_of_day(jan1);
       const auto found = year_counts_.find(key);
       if (found != year_counts_.end()) {
         total += found->second;
