@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 
+#include "os/path.h"
 #include "os/text.h"
 
 namespace velmot::os {
@@ -194,9 +195,8 @@ Status create_directories(const std::string& path) {
     if (S_ISDIR(st.st_mode)) return {};
     return errno_error(EEXIST);
   }
-  const std::size_t cut = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-  if (cut != std::string::npos && cut > 0) {
-    if (Status s = create_directories(path.substr(0, cut)); !s) return s;
+  if (const std::optional<std::string_view> parent = path_parent(path); parent && !parent->empty()) {
+    if (Status s = create_directories(std::string(*parent)); !s) return s;
   }
   if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return errno_error(errno);
   return {};

@@ -256,11 +256,8 @@ Status create_directories(const std::string& path) {
     if (attrs & FILE_ATTRIBUTE_DIRECTORY) return {};
     return win32_error(ERROR_ALREADY_EXISTS);
   }
-  std::size_t end = path.size();
-  while (end > 0 && (path[end - 1] == '\\' || path[end - 1] == '/')) --end;
-  const std::size_t cut = path.find_last_of("\\/", end == 0 ? 0 : end - 1);
-  if (cut != std::string::npos && cut > 0 && path[cut - 1] != ':' && path[cut - 1] != '\\' && path[cut - 1] != '/') {
-    if (Status s = create_directories(path.substr(0, cut)); !s) return s;
+  if (const std::optional<std::string_view> parent = path_parent(path); parent && !parent->empty()) {
+    if (Status s = create_directories(std::string(*parent)); !s) return s;
   }
   if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
     return last_win32_error();
