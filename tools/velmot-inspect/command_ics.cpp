@@ -79,7 +79,7 @@ VELMOT_INSPECT_COMMAND(ics, "ics FILE --source outlook|google --now MS [--zone I
     velmot::inspect::write_stderr_line(error);
     return 1;
   }
-  const auto events = velmot::calendar::ical::import_calendar_feed(bytes, *source, *now);
+  const auto events = velmot::calendar::ical::import_calendar_feed_in_place(std::move(bytes), *source, *now);
   if (!events) {
     velmot::inspect::write_stderr_line(events.error().text);
     return 1;

@@ -506,16 +506,30 @@ class FeedImport {
   std::unordered_map<const TimeZone*, WallWindow> wall_windows_;  // by the zone series expand in
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+Result<std::vector<CalendarEvent>> import_parsed(Result<IcalDocument> doc, CalendarSource source,
+                                                 std::uint64_t now_ms) {
+  if (!doc) return make_error("Could not parse calendar feed: " + doc.error().text);
+  return FeedImport(*doc, source, now_ms).run();
+}
+
 }  // namespace
 
 Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source,
                                                         std::uint64_t now_ms) {
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // The rewritten copy is the one the parser unfolds in.
-  Result<IcalDocument> doc = parse_ical_in_place(rewrite_windows_zone_names(text));
-  if (!doc) return make_error("Could not parse calendar feed: " + doc.error().text);
-  return FeedImport(*doc, source, now_ms).run();
+  return import_parsed(parse_ical_in_place(rewrite_windows_zone_names(text)), source, now_ms);
+}
+
+Result<std::vector<CalendarEvent>> import_calendar_feed_in_place(std::string text, CalendarSource source,
+                                                                 std::uint64_t now_ms) {
+  if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  std::optional<std::string> rewritten = rewritten_windows_zone_names(text);
+  return import_parsed(parse_ical_in_place(rewritten ? std::move(*rewritten) : std::move(text)), source, now_ms);
 }
 
 Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,11 @@ inline constexpr std::int64_t kWindowAfterMs = 5184000LL * 1000;
 // a usable zone fall back to the computer's local zone (time_zone.h, which a test can set).
 Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text, storage::CalendarSource source,
                                                                  std::uint64_t now_ms);
+// The same, parsing inside the string it is given, for a caller that holds the text in a copy
+// of its own: one 8 MiB copy fewer.
+Result<std::vector<storage::CalendarEvent>> import_calendar_feed_in_place(std::string text,
+                                                                          storage::CalendarSource source,
+                                                                          std::uint64_t now_ms);
 // The same at the current time.
 Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text, storage::CalendarSource source);
 

@@ -26,7 +26,7 @@ std::size_t match_name(std::string_view text, std::size_t at, bool parameter, st
 
 // One pass does what applying the rows one after another would: no IANA name holds a prefix or
 // a Windows name, so no replacement can make or break another match.
-std::string rewrite_windows_zone_names(std::string_view text) {
+std::optional<std::string> rewritten_windows_zone_names(std::string_view text) {
   std::string out;
   std::size_t copied = 0;
   std::size_t pos = 0;
@@ -62,9 +62,14 @@ std::string rewrite_windows_zone_names(std::string_view text) {
       pos = sign;
     }
   }
-  if (copied == 0) return std::string(text);
+  if (copied == 0) return std::nullopt;
   out.append(text.substr(copied));
   return out;
+}
+
+std::string rewrite_windows_zone_names(std::string_view text) {
+  std::optional<std::string> rewritten = rewritten_windows_zone_names(text);
+  return rewritten ? std::move(*rewritten) : std::string(text);
 }
 
 }  // namespace velmot::calendar::zones

@@ -2,6 +2,7 @@
 // rewrites them to IANA names before parsing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,7 @@ namespace velmot::calendar::zones {
 // "TZID=" W ";" by the same forms with the IANA name. Exact and case-sensitive; the delimiters
 // keep a shorter name from matching inside a longer one.
 std::string rewrite_windows_zone_names(std::string_view text);
+// The same, or nothing when no name needs replacing.
+std::optional<std::string> rewritten_windows_zone_names(std::string_view text);
 
 }  // namespace velmot::calendar::zones

@@ -63,6 +63,13 @@ class FeedImport : public testing::Test {
     EXPECT_TRUE(events.ok()) << events.error().text;
     return events ? *events : std::vector<CalendarEvent>{};
   }
+  // The import that parses inside its own copy gives the same as the one over a view.
+  static std::vector<CalendarEvent> import_in_place_ok(std::string text) {
+    Result<std::vector<CalendarEvent>> events =
+        import_calendar_feed_in_place(std::move(text), CalendarSource::google, kNow);
+    EXPECT_TRUE(events.ok()) << events.error().text;
+    return events ? *events : std::vector<CalendarEvent>{};
+  }
   static std::string import_error(const std::string& text) {
     Result<std::vector<CalendarEvent>> events = import_calendar_feed(text, CalendarSource::google, kNow);
     return events ? std::string("(imported)") : events.error().text;
@@ -154,6 +161,7 @@ TEST_F(FeedImport, ByteOrderMarkAndLineEndingsChangeNothing) {
   const std::vector<CalendarEvent> plain = import_ok(text);
   EXPECT_EQ(import_ok("\xEF\xBB\xBF" + text), plain);
   EXPECT_EQ(import_ok(lf), plain);
+  EXPECT_EQ(import_in_place_ok("\xEF\xBB\xBF" + lf), plain);
 }
 
 TEST_F(FeedImport, WindowsZoneNamesInEveryParameter) {
@@ -169,6 +177,7 @@ TEST_F(FeedImport, WindowsZoneNamesInEveryParameter) {
                                          "Gym | 2024-06-14 16:00 - 2024-06-14 16:00",
                                          "Gym | 2024-06-20 05:00 - 2024-06-20 05:00",
                                      }));
+  EXPECT_EQ(import_in_place_ok(text), import_ok(text));
 }
 
 TEST_F(FeedImport, UnknownZoneOutsideTheWindowYieldsNothing) {

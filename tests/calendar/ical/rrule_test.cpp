@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -208,6 +207,18 @@ TEST_P(RuleExpand, MatchesTheRfc) {
 INSTANTIATE_TEST_SUITE_P(Calendar, RuleExpand, testing::ValuesIn(kRuleCases),
                          [](const testing::TestParamInfo<RuleCase>& i) { return std::string(i.param.name); });
 
+// The late window of the tests below, and what of an expansion from DTSTART falls in it.
+constexpr const char* kLateFirst = "20230601T000000";
+constexpr const char* kLateLast = "20230801T000000";
+
+std::vector<std::string> late_part(const std::vector<std::string>& all) {
+  std::vector<std::string> tail;
+  for (const std::string& s : all) {
+    if (s >= kLateFirst) tail.push_back(s);
+  }
+  return tail;
+}
+
 // A window far from DTSTART must give exactly the occurrences that the expansion from DTSTART
 // gives there: this holds the skipping ahead and the counting of COUNT against the plain walk.
 TEST(RuleExpandWindow, LateWindowEqualsTheTailOfTheFullExpansion) {
@@ -231,17 +242,11 @@ TEST(RuleExpandWindow, LateWindowEqualsTheTailOfTheFullExpansion) {
       {"FREQ=HOURLY;INTERVAL=5;BYHOUR=1,11;BYDAY=SU;COUNT=30000", "17000105T083000"},
       {"FREQ=HOURLY;INTERVAL=6;BYHOUR=2,8;BYDAY=SU;COUNT=100000", "15000105T083000"},
   };
-  const std::int64_t first = wall("20230601T000000");
-  const std::int64_t last = wall("20230801T000000");
   for (const auto& [rule, start] : rules) {
     SCOPED_TRACE(rule);
-    std::vector<std::string> all = expand(rule, start, 1'000'000, wall(start), last);
-    std::vector<std::string> tail;
-    for (const std::string& s : all) {
-      if (s >= "20230601T000000") tail.push_back(s);
-    }
+    const std::vector<std::string> tail = late_part(expand(rule, start, 1'000'000, wall(start), wall(kLateLast)));
     EXPECT_FALSE(tail.empty());
-    EXPECT_EQ(expand(rule, start, 1'000'000, first, last), tail);
+    EXPECT_EQ(expand(rule, start, 1'000'000, wall(kLateFirst), wall(kLateLast)), tail);
   }
 }
 
@@ -273,21 +278,15 @@ TEST(RuleExpandWindow, CountRunningOutInALateWindowMatchesThePlainWalk) {
       {"FREQ=HOURLY;INTERVAL=5;BYDAY=SU;BYMONTH=6,7", "15000101T000000"},
       {"FREQ=MINUTELY;INTERVAL=7;BYMONTHDAY=29;BYMONTH=2,6", "17000101T000000"},
   };
-  const std::int64_t first = wall("20230601T000000");
-  const std::int64_t last = wall("20230801T000000");
   for (const auto& [rule, start] : rules) {
     SCOPED_TRACE(rule);
-    const std::vector<std::string> all = expand(rule, start, 10'000'000, wall(start), last);
-    std::vector<std::string> tail;
-    for (const std::string& s : all) {
-      if (s >= "20230601T000000") tail.push_back(s);
-    }
+    const std::vector<std::string> all = expand(rule, start, 10'000'000, wall(start), wall(kLateLast));
+    std::vector<std::string> tail = late_part(all);
     ASSERT_GE(tail.size(), 2u);
+    const std::size_t before = all.size() - tail.size();
     tail.resize(tail.size() / 2);
-    const std::size_t before = static_cast<std::size_t>(
-        std::count_if(all.begin(), all.end(), [](const std::string& s) { return s < "20230601T000000"; }));
     const std::string counted = std::string(rule) + ";COUNT=" + std::to_string(before + tail.size());
-    EXPECT_EQ(expand(counted.c_str(), start, 10'000'000, first, last), tail);
+    EXPECT_EQ(expand(counted.c_str(), start, 10'000'000, wall(kLateFirst), wall(kLateLast)), tail);
   }
 }
 
