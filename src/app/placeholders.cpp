@@ -13,6 +13,5 @@ void wait_for_stop() {
 
 void power_monitor_placeholder(SharedStateHandle) { wait_for_stop(); }
 void calendar_alarm_worker_placeholder(SharedStateHandle) { wait_for_stop(); }
-void potplayer_watcher_placeholder(SharedStateHandle) { wait_for_stop(); }
 
 }  // namespace velmot::app

@@ -9,6 +9,5 @@ namespace velmot::app {
 
 void power_monitor_placeholder(SharedStateHandle state);
 void calendar_alarm_worker_placeholder(SharedStateHandle state);
-void potplayer_watcher_placeholder(SharedStateHandle state);
 
 }  // namespace velmot::app

@@ -12,6 +12,7 @@
 #include "app/user_interface_win32.h"
 #include "app/worker_thread.h"
 #include "calendar/sync_worker.h"
+#include "media/media_watcher.h"
 #include "os/unique_win32.h"
 #include "storage/state_store.h"
 
@@ -24,6 +25,12 @@ constexpr WorkerSpec kPowerMonitor{"quorlin-power-monitor", "power monitor", "fa
 constexpr WorkerSpec kCalendarAlarm{"quorlin-calendar-alarm", "calendar alarm",
                                     "failed to start calendar alarm worker"};
 constexpr WorkerSpec kPotPlayerWatch{"quorlin-potplayer-watch", "PotPlayer watcher", "failed to start media watcher"};
+
+media::WatchServices media_watch_services() {
+  media::WatchServices services = media::player_watch_services();
+  services.repaint = request_repaint;
+  return services;
+}
 
 }  // namespace
 
@@ -54,7 +61,7 @@ int run_velmot() {
                                    state]() mutable { calendar::calendar_sync_worker(std::move(*receiver), state); }),
       WorkerThread(kPowerMonitor, [state] { power_monitor_placeholder(state); }),
       WorkerThread(kCalendarAlarm, [state] { calendar_alarm_worker_placeholder(state); }),
-      WorkerThread(kPotPlayerWatch, [state] { potplayer_watcher_placeholder(state); }),
+      WorkerThread(kPotPlayerWatch, [state] { media::media_watcher(state, media_watch_services()); }),
   };
   (void)global_state.set(state);
 

@@ -114,7 +114,8 @@ std::optional<storage::EpisodeInfoSerde> recognize_episode(std::string_view disp
 }
 
 bool is_audio_file(std::string_view text) {
-  const std::string name = storage::display_title(text);
+  // The file name alone: a player marker in a folder name must not cut the path short.
+  const std::string name = storage::display_title(storage::last_path_component(text));
   const std::optional<std::string_view> extension = os::name_extension(name);
   if (!extension) return false;
   const std::string lower = os::ascii_lower(*extension);
@@ -127,8 +128,9 @@ bool is_audio_file(std::string_view text) {
 AudioKeyParts audio_key_parts(const std::optional<std::string>& path, std::string_view display_title) {
   if (!path) return {"", os::ascii_lower(display_title)};
   AudioKeyParts parts;
+  // Cleaned as the stored map's normalisation cleans the book group, so that both give one key.
   if (std::optional<std::string_view> folder = os::path_folder_name(*path)) {
-    parts.group = os::ascii_lower(os::sanitize_utf8(*folder));
+    parts.group = os::ascii_lower(storage::display_title(os::sanitize_utf8(*folder)));
   }
   const std::optional<std::string_view> stem = os::path_stem(*path);
   parts.name = os::ascii_lower(stem ? os::sanitize_utf8(*stem) : std::string(display_title));

@@ -84,10 +84,13 @@ void normalize_media_map(MediaMap& media) {
   for (auto& stored : media) {
     // The record's own key names the item; the map key is rebuilt from it.
     MediaProgress item = std::move(stored.second);
-    if (item.episode) {
-      normalize_episode(item);
-    } else if (item.key.starts_with(kAudioPrefix)) {
+    if (item.key.starts_with(kAudioPrefix)) {
+      // An audiobook stays one, also when a record from elsewhere carries an episode because
+      // its file name looks like one.
+      item.episode.reset();
       normalize_audio(item);
+    } else if (item.episode) {
+      normalize_episode(item);
     } else {
       normalize_other(item);
     }

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "os/os.h"
+#include "os/path.h"
 #include "os/text.h"
 #include "os/utf16_win32.h"
+#include "storage/app_data_json.h"
 
 namespace velmot::e2e {
 
@@ -75,6 +77,30 @@ std::string windows_path(const std::string& unix_path) {
     if (c == '/') c = '\\';
   }
   return out;
+}
+
+std::string VelmotProfile::data_folder() const { return os::path_join(local_app_data_, "Quorlin"); }
+std::string VelmotProfile::state_path() const { return os::path_join(data_folder(), "state.json"); }
+std::string VelmotProfile::covers_folder() const { return os::path_join(data_folder(), "covers"); }
+
+EnvChanges VelmotProfile::environment() const { return own_profile(local_app_data_); }
+
+std::optional<storage::AppData> VelmotProfile::read_state() const {
+  Result<std::string> bytes = os::read_file(state_path());
+  if (!bytes) return std::nullopt;
+  Result<storage::AppData> data = storage::decode_app_data(*bytes);
+  if (!data) return std::nullopt;
+  return *data;
+}
+
+bool VelmotProfile::state_becomes(const std::function<bool(const storage::AppData&)>& condition,
+                                  std::chrono::milliseconds timeout) const {
+  return wait_until(
+      [&] {
+        std::optional<storage::AppData> data = read_state();
+        return data && condition(*data);
+      },
+      timeout);
 }
 
 std::string velmot_executable() { return windows_path(VELMOT_EXE); }

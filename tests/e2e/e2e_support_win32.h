@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "os/unique_win32.h"
+#include "storage/app_data.h"
 
 namespace velmot::e2e {
 
@@ -26,6 +27,24 @@ std::string velmot_executable();
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 // A profile of the test's own: `local_app_data` as LOCALAPPDATA and no OneDrive folder.
 EnvChanges own_profile(const std::string& local_app_data);
+
+// A profile of velmot.exe's own: LOCALAPPDATA in a test's folder and no cloud folder.
+class VelmotProfile {
+ public:
+  explicit VelmotProfile(std::string local_app_data) : local_app_data_(std::move(local_app_data)) {}
+  std::string data_folder() const;  // LOCALAPPDATA\Quorlin
+  std::string state_path() const;
+  std::string covers_folder() const;
+  EnvChanges environment() const;
+  // The stored state, or nothing while there is none that decodes.
+  std::optional<storage::AppData> read_state() const;
+  // Waits until the stored state satisfies `condition`.
+  bool state_becomes(const std::function<bool(const storage::AppData&)>& condition,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+ private:
+  std::string local_app_data_;
+};
 
 class VelmotProcess {
  public:

@@ -115,10 +115,7 @@ TEST_F(PotPlayerE2E, PauseSendsPauseAndIsQuietWithoutAPlayer) {
 TEST_F(PotPlayerE2E, TrayPauseCommandPausesThePlayer) {
   FakePlayer player(media_file("a.mkv"));
   ASSERT_TRUE(player.started());
-  VelmotProcess velmot(dir_.path(), {{"LOCALAPPDATA", dir_.file("LocalAppData")},
-                                     {"OneDrive", std::nullopt},
-                                     {"OneDriveConsumer", std::nullopt},
-                                     {"OneDriveCommercial", std::nullopt}});
+  VelmotProcess velmot(dir_.path(), own_profile(dir_.file("LocalAppData")));
   HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
   ASSERT_NE(window, nullptr) << velmot.error_output();
   PostMessageW(window, WM_COMMAND, 1002, 0);

@@ -25,27 +25,13 @@ constexpr UINT kTrayCallback = WM_APP + 1;
 
 class VelmotE2E : public testing::Test {
  protected:
-  std::string data_folder() const { return os::path_join(local_app_data_, "Quorlin"); }
-  std::string state_path() const { return os::path_join(data_folder(), "state.json"); }
-
-  EnvChanges own_profile() const { return e2e::own_profile(local_app_data_); }
-
-  std::optional<storage::AppData> read_state() const {
-    Result<std::string> bytes = os::read_file(state_path());
-    if (!bytes) return std::nullopt;
-    Result<storage::AppData> data = storage::decode_app_data(*bytes);
-    if (!data) return std::nullopt;
-    return *data;
-  }
-
-  // Waits until the stored state satisfies `condition`.
+  std::string data_folder() const { return profile_.data_folder(); }
+  std::string state_path() const { return profile_.state_path(); }
+  EnvChanges own_profile() const { return profile_.environment(); }
+  std::optional<storage::AppData> read_state() const { return profile_.read_state(); }
   bool state_becomes(const std::function<bool(const storage::AppData&)>& condition) const {
-    return wait_until(
-        [&] {
-          std::optional<storage::AppData> data = read_state();
-          return data && condition(*data);
-        },
-        30s);  // generous: many Wine processes share the machine during a test run
+    // Generous: many Wine processes share the machine during a test run.
+    return profile_.state_becomes(condition, 30s);
   }
 
   void write_state(const std::string& json) const {
@@ -60,6 +46,7 @@ class VelmotE2E : public testing::Test {
 
   test_support::TempDir dir_;
   std::string local_app_data_ = dir_.file("LocalAppData");
+  VelmotProfile profile_{local_app_data_};
 };
 
 // The one device file in the cloud folder, decoded.

@@ -65,6 +65,8 @@ TEST(IsAudioFile, ExtensionsOfPathsAndTitles) {
       {"x.dsf", true},
       {"x.dff", true},
       {"\\\\srv\\share\\a.FLAC", true},
+      {"C:\\Clips - PotPlayer\\01.mp3", true},  // a marker in a folder name is no marker
+      {"C:\\Music - PotPlayer\\clip.mkv", false},
       {"movie.mkv", false},
       {".mp3", false},
       {"mp3", false},
@@ -85,6 +87,12 @@ TEST(AudioKeyParts, FromPathAndFromTitle) {
   EXPECT_EQ(audio_key_parts(std::string("\\\\srv\\share\\Dune.m4b"), "x"), (AudioKeyParts{"", "dune"}));
   EXPECT_EQ(audio_key_parts(std::string("C:\\Books\\.."), "Some Title"), (AudioKeyParts{"books", "some title"}));
   EXPECT_EQ(audio_key_parts(std::nullopt, "Dune Part ONE.mp3"), (AudioKeyParts{"", "dune part one.mp3"}));
+}
+
+TEST(AudioKeyParts, FolderIsCleanedAsTheStoredBookGroupIs) {
+  EXPECT_EQ(audio_key_parts(std::string("C:\\Books\\ The Hobbit\\Chapter 01.mp3"), "x").group, "the hobbit");
+  EXPECT_EQ(audio_key_parts(std::string("C:\\Books\\Dune - PotPlayer\\01.mp3"), "x").group, "dune");
+  EXPECT_EQ(audio_key_parts(std::string("C:\\Books\\\"Dune\"\\01.mp3"), "x").group, "dune");
 }
 
 struct BookCase {

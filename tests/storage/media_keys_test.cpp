@@ -76,6 +76,18 @@ TEST(NormalizeMediaMap, EpisodeGetsCleanedSeriesTitleAndShowKey) {
   EXPECT_EQ(media.at("show:lost:s01e100").title, "Lost");
 }
 
+TEST(NormalizeMediaMap, AnAudiobookNamedLikeAnEpisodeStaysAnAudiobook) {
+  MediaProgress part = item("audio:book:show s01e02", "Book", 1);
+  part.episode = EpisodeInfoSerde{"Show", 1, 2};
+  part.book_group = "Book";
+  MediaMap media = map_of({part});
+  normalize_media_map(media);
+  ASSERT_EQ(media.count("audio:book:show s01e02"), 1u);
+  EXPECT_EQ(media.size(), 1u);
+  EXPECT_EQ(media.at("audio:book:show s01e02").episode, std::nullopt);
+  EXPECT_EQ(media.at("audio:book:show s01e02").title, "Book");
+}
+
 struct AudioCase {
   const char* name;
   std::string key;
