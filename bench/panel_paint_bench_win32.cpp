@@ -2,9 +2,9 @@
 // panel paints it: rows composed, drawn into an off-screen bitmap, copied in one step. Google
 // Benchmark is not built for MinGW, so this program times itself and prints medians.
 //   panel_paint_bench_win32.exe [runs]
-// "files": every paint loads and decodes its images from their files, as the panel does.
-// "decoded": the same paint with the images decoded once beforehand, and one without images,
-// for comparison.
+// "cold": the first paint after the panel is shown, every image decoded from its file and scaled.
+// "warm": the repaints that follow, every image drawn from the cache of scaled images after one
+// check of its file's size and last-write time. "no images": the same paint without them.
 #include <windows.h>
 
 // gdiplus.h needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,24 +86,6 @@ ui::PanelSnapshot snapshot_with_images(const std::string& folder) {
   return s;
 }
 
-using Images = std::map<std::string, Gdiplus::GpImage*>;
-
-// The panel's own steps, with every image taken from `decoded` instead of its file.
-void draw_with_decoded(HDC dc, const std::vector<ui::PaintStep>& steps, const Images& decoded) {
-  std::vector<ui::PaintStep> rest;
-  for (const ui::PaintStep& step : steps) {
-    if (const auto* image = std::get_if<ui::ImageStep>(&step)) {
-      Gdiplus::GpGraphics* graphics = nullptr;
-      Gdiplus::DllExports::GdipCreateFromHDC(dc, &graphics);
-      Gdiplus::DllExports::GdipDrawImageRectI(graphics, decoded.at(image->path), image->x, image->y, image->width,
-                                              image->height);
-      Gdiplus::DllExports::GdipDeleteGraphics(graphics);
-    } else {
-      ui::draw_steps(dc, {step});
-    }
-  }
-}
-
 template <class Paint>
 double median_ms(int runs, Paint paint) {
   std::vector<double> times;
@@ -141,19 +122,13 @@ int main(int argc, char** argv) {
     draw(steps);
     BitBlt(target, 0, 0, ui::kPanelWidth, ui::kPanelHeight, memory, 0, 0, SRCCOPY);
   };
-  const double files = median_ms(runs, [&] { paint([&](const auto& steps) { ui::draw_steps(memory, steps); }); });
-
-  Images decoded;
-  for (const ui::PaintStep& step : ui::compose_panel(snapshot, {}, ui::format_local_date_time)) {
-    if (const auto* image = std::get_if<ui::ImageStep>(&step)) {
-      Gdiplus::GpImage* loaded = nullptr;
-      Gdiplus::DllExports::GdipLoadImageFromFile(os::widen(image->path).c_str(), &loaded);
-      decoded[image->path] = loaded;
-    }
-  }
-  const double cached =
-      median_ms(runs, [&] { paint([&](const auto& steps) { draw_with_decoded(memory, steps, decoded); }); });
-  for (auto& [path, image] : decoded) Gdiplus::DllExports::GdipDisposeImage(image);
+  ui::ImageCache<os::UniqueGdiObject>& cache = app::ui_thread_state().panel_images;
+  const auto draw_all = [&](const auto& steps) { ui::draw_steps(memory, steps); };
+  const double cold = median_ms(runs, [&] {
+    cache.clear();
+    paint(draw_all);
+  });
+  const double warm = median_ms(runs, [&] { paint(draw_all); });
   const double no_images = median_ms(runs, [&] {
     paint([&](const auto& steps) {
       for (const ui::PaintStep& step : steps) {
@@ -161,11 +136,12 @@ int main(int argc, char** argv) {
       }
     });
   });
+  cache.clear();
 
   std::printf("panel paint, 10 cards with 600x900 JPEG images, 16 events, median of %d runs:\n", runs);
-  std::printf("  images loaded from their files: %.2f ms\n", files);
-  std::printf("  images decoded beforehand:      %.2f ms\n", cached);
-  std::printf("  the same paint without images:  %.2f ms\n", no_images);
+  std::printf("  cold, images decoded from their files: %.2f ms\n", cold);
+  std::printf("  warm, images from the cache:           %.2f ms\n", warm);
+  std::printf("  the same paint without images:         %.2f ms\n", no_images);
 
   SelectObject(memory, old_memory);
   SelectObject(target, old_target);

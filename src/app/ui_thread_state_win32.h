@@ -1,5 +1,6 @@
 // What only the user-interface thread touches: the dialogs and their edit fields, the
-// "TaskbarCreated" number, the panel's scroll offsets and tray gesture, and the GDI+ session.
+// "TaskbarCreated" number, the panel's scroll offsets, tray gesture and scaled images, and the
+// GDI+ session.
 // Workers never include this. Header-only, so the panel and the dialogs use it without
 // linking the shell.
 #pragma once
@@ -10,6 +11,8 @@
 
 #include "app/gdiplus_session_win32.h"
 #include "app/panel_gesture.h"
+#include "os/unique_win32.h"
+#include "ui/image_cache.h"
 #include "ui/panel_layout.h"
 
 namespace velmot::app {
@@ -29,6 +32,9 @@ struct UiThreadState {
   // Whether the panel counted as shown when the gesture that opened the tray menu began; set
   // when an item was chosen, taken by "Open Velmot".
   std::optional<bool> panel_shown_at_menu;
+  // The panel's images, decoded and scaled to their card as bitmaps of GDI, which outlive the
+  // GDI+ session; dropped when the panel hides.
+  ui::ImageCache<os::UniqueGdiObject> panel_images;
   GdiplusSession gdiplus;
 };
 

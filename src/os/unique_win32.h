@@ -41,6 +41,7 @@ inline void destroy_menu(HMENU h) noexcept { ::DestroyMenu(h); }
 inline void destroy_icon(HICON h) noexcept { ::DestroyIcon(h); }
 inline void delete_gdi(HGDIOBJ h) noexcept { ::DeleteObject(h); }
 inline void local_free(HLOCAL h) noexcept { ::LocalFree(h); }
+inline void delete_dc(HDC h) noexcept { ::DeleteDC(h); }
 }  // namespace detail
 
 // Store nullptr for "none": CreateFileW's INVALID_HANDLE_VALUE is turned into nullptr at the call.
@@ -51,6 +52,8 @@ using UniqueMenu = Unique<HMENU, &detail::destroy_menu>;
 using UniqueIcon = Unique<HICON, &detail::destroy_icon>;
 using UniqueGdiObject = Unique<HGDIOBJ, &detail::delete_gdi>;
 using UniqueLocal = Unique<HLOCAL, &detail::local_free>;
+// A memory device context of CreateCompatibleDC.
+using UniqueDc = Unique<HDC, &detail::delete_dc>;
 
 inline UniqueHandle own_file_handle(HANDLE h) noexcept { return UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h); }
 

@@ -14,7 +14,8 @@ namespace velmot::ui {
 // background, with the device context's own font.
 void draw_text(HDC dc, int x, int y, const std::string& text, Rgb color, std::size_t max);
 // The image file stretched to the rectangle; nothing when GDI+ cannot start or load the file.
-// Starts the GDI+ session when none runs.
+// The scaled picture is kept in the user-interface thread's cache and drawn from there while the
+// file keeps its size and last-write time; decoding starts the GDI+ session when none runs.
 void draw_image(HDC dc, const std::string& path, int x, int y, int width, int height);
 // The 112 x 4 track and its fill for `percent` (0 to 100).
 void draw_progress_bar(HDC dc, int x, int y, unsigned percent);

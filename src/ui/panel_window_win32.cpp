@@ -29,16 +29,6 @@ class PaintGuard {
   HDC dc_;
 };
 
-struct MemoryDc {
-  explicit MemoryDc(HDC like) : dc(CreateCompatibleDC(like)) {}
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  ~MemoryDc() {
-    if (dc) DeleteDC(dc);
-  }
-  HDC dc;
-};
-
 // Draws into an off-screen bitmap and copies it to the window in one step, so the repaints
 // that the workers ask for every two seconds never show a half-drawn panel.
 void paint(HWND window) {
@@ -46,16 +36,16 @@ void paint(HWND window) {
   const PanelSnapshot snapshot = take_panel_snapshot(app::global_shared_state(), os::now_ms());
   const std::vector<PaintStep> steps =
       compose_panel(snapshot, app::ui_thread_state().panel_offsets, format_local_date_time);
-  MemoryDc memory(painting.dc());
-  os::UniqueGdiObject bitmap(memory.dc ? CreateCompatibleBitmap(painting.dc(), kPanelWidth, kPanelHeight) : nullptr);
+  const os::UniqueDc memory(CreateCompatibleDC(painting.dc()));
+  os::UniqueGdiObject bitmap(memory ? CreateCompatibleBitmap(painting.dc(), kPanelWidth, kPanelHeight) : nullptr);
   if (!bitmap) {
     draw_steps(painting.dc(), steps);
     return;
   }
-  const HGDIOBJ previous = SelectObject(memory.dc, bitmap.get());
-  draw_steps(memory.dc, steps);
-  BitBlt(painting.dc(), 0, 0, kPanelWidth, kPanelHeight, memory.dc, 0, 0, SRCCOPY);
-  SelectObject(memory.dc, previous);
+  const HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
+  draw_steps(memory.get(), steps);
+  BitBlt(painting.dc(), 0, 0, kPanelWidth, kPanelHeight, memory.get(), 0, 0, SRCCOPY);
+  SelectObject(memory.get(), previous);
 }
 
 void hide_on_focus_loss(HWND window) {
@@ -65,6 +55,7 @@ void hide_on_focus_loss(HWND window) {
     ui.panel_gesture.panel_hid_on_focus_loss(GetTickCount());
     ShowWindow(window, SW_HIDE);
   }
+  ui.panel_images.clear();
   ui.gdiplus.end();
 }
 

@@ -292,6 +292,23 @@ TEST_F(PanelE2E, PaintsTheShelvesAndTheCalendarWhereTheyBelongAndRepaintsChangeN
   quit();
 }
 
+TEST_F(PanelE2E, AChangedOrRemovedImageFileShowsOnTheNextPaint) {
+  start(prepared_state());
+  open_panel();
+  ASSERT_NE(panel_, nullptr);
+  ASSERT_EQ(capture().at(card_x(0) + 60, 250), kRedPoster);
+  ASSERT_EQ(capture().at(card_x(1) + 60, 250), kGreenPoster);
+  // Same name and dimensions: only the file's contents and last-write time differ.
+  EXPECT_TRUE(write_png(dir_.file("poster-red.png"), 60, 80, kBlueCover));
+  ASSERT_TRUE(os::remove_file(dir_.file("poster-green.png")).ok());
+  InvalidateRect(panel_, nullptr, TRUE);
+  settle();
+  const Pixels p = capture();
+  EXPECT_EQ(p.at(card_x(0) + 60, 250), kBlueCover);
+  EXPECT_EQ(p.at(card_x(1) + 60, 250), kCard) << "a missing file draws nothing over the card";
+  quit();
+}
+
 TEST_F(PanelE2E, TheWheelOverTheCalendarStopsAtItsBound) {
   start(prepared_state());
   open_panel();
