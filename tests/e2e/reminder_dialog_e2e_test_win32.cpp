@@ -117,6 +117,13 @@ TEST_F(ReminderDialogE2E, ShowsItsSixControlsAndRefusesMinutesOutsideOneWeek) {
   RECT area{};
   GetWindowRect(dialog_, &area);
   EXPECT_TRUE(save_screenshot(area, screenshot_folder() + "\\reminder-dialog.png"));
+  // The labels stand on the dialog's own colour: the corner of the first one, left of its text.
+  RECT label{};
+  GetWindowRect(children_of(dialog_).front(), &label);
+  const COLORREF window_color = GetSysColor(COLOR_WINDOW);
+  const std::uint32_t window_rgb =
+      GetRValue(window_color) << 16 | GetGValue(window_color) << 8 | GetBValue(window_color);
+  EXPECT_EQ(capture_screen(label).at(0, 0), window_rgb);
 
   bool box_saved = false;
   for (const char* minutes : {"0", "10081", ""}) {
