@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/placeholders.h"
+#include "app/alarm_threads_win32.h"
 #include "app/shared_state.h"
 #include "app/shutdown.h"
 #include "app/standard_error.h"
@@ -59,8 +59,8 @@ int run_velmot() {
   std::array<WorkerThread, 4> workers{
       WorkerThread(kCalendarSync, [receiver = std::make_shared<SignalReceiver>(std::move(channel.receiver)),
                                    state]() mutable { calendar::calendar_sync_worker(std::move(*receiver), state); }),
-      WorkerThread(kPowerMonitor, [state] { power_monitor_placeholder(state); }),
-      WorkerThread(kCalendarAlarm, [state] { calendar_alarm_worker_placeholder(state); }),
+      WorkerThread(kPowerMonitor, [state] { run_power_monitor(state); }),
+      WorkerThread(kCalendarAlarm, [state] { run_alarm_worker(state); }),
       WorkerThread(kPotPlayerWatch, [state] { media::media_watcher(state, media_watch_services()); }),
   };
   (void)global_state.set(state);

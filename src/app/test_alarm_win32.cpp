@@ -1,13 +1,11 @@
 #include "app/test_alarm_win32.h"
 
-#include <windows.h>
-#include <mmsystem.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "alarm/alarm_tone.h"
+#include "alarm/tone_player.h"
 #include "app/thread_name.h"
 #include "app/shared_state.h"
 #include "app/tray_commands.h"
@@ -21,14 +19,14 @@ void play_for_five_seconds(std::uint8_t level) {
   if (stop_requested.load(std::memory_order_acquire)) return;
   // Must outlive the asynchronous playback, which reads it in place.
   const std::string wav = alarm::alarm_tone_wav(level);
-  // SND_NOSTOP: while another sound plays (a second test, an alarm), this one does not start.
-  if (!PlaySoundW(reinterpret_cast<LPCWSTR>(wav.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_LOOP | SND_NOSTOP)) {
-    return;
-  }
+  // While another sound plays (a second test, an alarm), this one does not start.
+  const alarm::SoundTicket tone = alarm::play_looping_tone(wav, alarm::ToneStart::unless_playing);
+  if (tone == 0) return;
   for (int i = 0; i < 50 && !stop_requested.load(std::memory_order_acquire); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  PlaySoundW(nullptr, nullptr, 0);
+  // An alarm that rang meanwhile has replaced this sound; its tone plays on until its box is answered.
+  alarm::stop_tone(tone);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "alarm/alarm_answer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "os/saturating.h"
+
+namespace velmot::alarm {
+
+bool apply_alarm_answer(storage::AppData& data, std::string_view id, AlarmAnswer answer, storage::SnoozePair snooze,
+                        std::uint64_t now) {
+  if (answer == AlarmAnswer::interrupted) return false;
+  const auto it = data.calendar_events.find(std::string(id));
+  if (it == data.calendar_events.end()) return false;
+  storage::CalendarEvent& event = it->second;
+  if (answer == AlarmAnswer::acknowledge) {
+    event.alarm_acknowledged = true;
+    event.snooze_until_ms.reset();
+  } else {
+    const std::uint32_t minutes =
+        std::clamp(answer == AlarmAnswer::snooze_short ? snooze.short_minutes : snooze.long_minutes,
+                   storage::kSnoozeMinutesLowest, storage::kSnoozeLongHighest);
+    event.snooze_until_ms = os::add_saturating(now, std::uint64_t{minutes} * 60'000u);
+  }
+  event.updated_at_ms = now;
+  data.updated_at_ms = now;
+  return true;
+}
+
+}  // namespace velmot::alarm

@@ -1,0 +1,22 @@
+// The user's answer to an alarm box and what it changes in the event.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "storage/alarm_settings.h"
+#include "storage/app_data.h"
+
+namespace velmot::alarm {
+
+// Yes, No, Cancel, or a box that failed or was closed because the program is stopping.
+enum class AlarmAnswer { snooze_short, snooze_long, acknowledge, interrupted };
+
+// Writes the answer given at `now` into the event `id`: a snooze sets snooze_until_ms to `now`
+// plus the chosen length (limited to 1 to 120 minutes), an acknowledgement sets
+// alarm_acknowledged and clears the snooze; both stamp the event and the document with `now`.
+// False, changing nothing, for an interrupted box and for an event that no longer exists.
+bool apply_alarm_answer(storage::AppData& data, std::string_view id, AlarmAnswer answer, storage::SnoozePair snooze,
+                        std::uint64_t now);
+
+}  // namespace velmot::alarm

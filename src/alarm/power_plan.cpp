@@ -1,0 +1,88 @@
+#include "alarm/power_plan.h"
+
+#include <algorithm>
+
+#include "alarm/alarm_schedule.h"
+#include "os/saturating.h"
+
+namespace velmot::alarm {
+
+namespace {
+
+// A balloon for a refused call unless one was shown already; remembered only when it showed.
+void warn_once(bool& warned, std::string_view text, PowerCalls& calls) {
+  if (!warned) warned = calls.show_balloon(text);
+}
+
+void apply_keep_awake(PowerMemory& m, bool wanted, std::uint64_t monotonic_now, PowerCalls& calls) {
+  if (!wanted && !m.awake_applied) return;
+  if (!wanted) {
+    if (calls.release_awake()) {
+      m.awake_applied = false;
+      m.awake_warned = false;
+    }
+  } else {
+    const bool repeat_due =
+        !m.last_awake_call || os::subtract_saturating(monotonic_now, *m.last_awake_call) >= kKeepAwakeRepeatMs;
+    if (m.awake_applied && !repeat_due) return;
+    if (calls.keep_awake()) {
+      m.awake_applied = true;
+      m.awake_warned = false;
+    } else {
+      warn_once(m.awake_warned, kKeepAwakeRefused, calls);
+    }
+  }
+  m.last_awake_call = monotonic_now;
+}
+
+void apply_wake_timer(PowerMemory& m, const std::optional<std::uint64_t>& wake_at, std::uint64_t now,
+                      PowerCalls& calls) {
+  if (!calls.timer_exists()) {
+    if (wake_at) warn_once(m.timer_warned, kWakeTimerNotCreated, calls);
+    return;
+  }
+  const bool moved = wake_at && m.timer_armed && wake_at != m.armed_moment;
+  if (!moved && wake_at.has_value() == m.timer_armed) return;
+  calls.cancel_timer();
+  m.timer_armed = false;
+  if (!wake_at) return;
+  if (calls.set_timer(wake_delay_ms(*wake_at, now))) {
+    m.timer_armed = true;
+    m.armed_moment = wake_at;
+    m.timer_warned = false;
+  } else {
+    warn_once(m.timer_warned, kWakeTimerRejected, calls);
+  }
+}
+
+}  // namespace
+
+PowerWants power_wants(const storage::AppData& data, std::uint64_t now) {
+  const std::uint32_t lead = data.alarm_lead_minutes;
+  PowerWants wants;
+  for (const auto& [id, event] : data.calendar_events) {
+    if (event.end_ms < now) continue;
+    if (now >= alarm_window_start(event, lead)) wants.awake = true;
+    const std::uint64_t moment = alarm_moment(event, lead);
+    if (event.alarm_acknowledged || moment <= now || moment > event.end_ms) continue;
+    if (!wants.wake_at || moment < *wants.wake_at) wants.wake_at = moment;
+  }
+  return wants;
+}
+
+std::uint64_t wake_delay_ms(std::uint64_t moment, std::uint64_t now) {
+  return std::clamp<std::uint64_t>(os::subtract_saturating(moment, now), 1, kLongestWakeDelayMs);
+}
+
+void apply_power_wants(PowerMemory& memory, const PowerWants& wants, std::uint64_t now, std::uint64_t monotonic_now,
+                       PowerCalls& calls) {
+  apply_keep_awake(memory, wants.awake, monotonic_now, calls);
+  apply_wake_timer(memory, wants.wake_at, now, calls);
+}
+
+void release_power(PowerCalls& calls) {
+  (void)calls.release_awake();
+  if (calls.timer_exists()) calls.cancel_timer();
+}
+
+}  // namespace velmot::alarm

@@ -1,0 +1,30 @@
+#include "app/alarm_threads_win32.h"
+
+#include <thread>
+
+#include "alarm/alarm_worker.h"
+#include "alarm/power_calls.h"
+#include "alarm/power_monitor.h"
+#include "app/shared_state.h"
+#include "app/tray_balloon.h"
+#include "media/player_control.h"
+#include "os/os.h"
+
+namespace velmot::app {
+
+namespace {
+void sleep_for(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+}  // namespace
+
+void run_power_monitor(SharedStateHandle state) {
+  // Made on this thread: its keep-awake request lasts as long as the thread.
+  const std::unique_ptr<alarm::PowerCalls> calls = alarm::windows_power_calls(show_tray_balloon);
+  alarm::power_monitor(*state, *calls, {os::now_ms, os::monotonic_ms, sleep_for});
+}
+
+void run_alarm_worker(SharedStateHandle state) {
+  alarm::alarm_worker(
+      *state, {os::now_ms, os::local_date_time, media::pause_potplayer, request_repaint, alarm::ring_alarm, sleep_for});
+}
+
+}  // namespace velmot::app
