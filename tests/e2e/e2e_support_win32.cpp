@@ -168,6 +168,25 @@ HWND VelmotProcess::find_window(const wchar_t* class_name, std::chrono::millisec
   return search.found;
 }
 
+std::string window_text(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return os::narrow(text);
+}
+
+bool click_like_a_user(HWND control) {
+  RECT r{};
+  if (!GetWindowRect(control, &r)) return false;
+  SetForegroundWindow(GetAncestor(control, GA_ROOT));
+  if (!SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2)) return false;
+  INPUT clicks[2]{};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, clicks, sizeof(INPUT)) == 2;
+}
+
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -84,6 +84,13 @@ bool tray_icon_present(HWND window, UINT id);
 // Makes the shell forget the icon, as a restarted shell would.
 bool remove_tray_icon(HWND window, UINT id);
 
+// The text of a window or control, as UTF-8.
+std::string window_text(HWND window);
+
+// Clicks the middle of `control` with the left mouse button as a user does: the cursor moves
+// there and the button goes down and up through the system's input queue.
+bool click_like_a_user(HWND control);
+
 // A screen rectangle as 0x00RRGGBB pixels, rows from the top.
 struct Pixels {
   int width = 0;
