@@ -117,10 +117,12 @@ class PanelE2E : public testing::Test {
       e.end_ms = start + length;
       e.all_day = all_day;
       e.source = source;
+      e.alarm_acknowledged = true;  // answered, so no alarm box takes the focus from the panel
       data.calendar_events[id] = e;
     };
     using storage::CalendarSource;
-    event("past-1", "Ended yesterday", now - 26 * kHour, kHour, CalendarSource::outlook);
+    // Ended within the last day: the alarm worker forgets events a day after their end.
+    event("past-1", "Ended yesterday", now - 23 * kHour, kHour, CalendarSource::outlook);
     event("past-2", "Ended this morning", now - 5 * kHour, kHour, CalendarSource::google);
     event("past-3", "Ended a minute ago", now - 31 * kMinute, 30 * kMinute, CalendarSource::local);
     event("running", "Design review (running)", now - kHour, 2 * kHour, CalendarSource::outlook);
