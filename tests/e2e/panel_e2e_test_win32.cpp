@@ -169,7 +169,25 @@ class PanelE2E : public testing::Test {
     Sleep(300);
   }
 
-  Pixels capture() const { return capture_screen(client_rect_on_screen(panel_)); }
+  // The panel as the screen shows it. Under a loaded run the X server can show part of a newly
+  // exposed window unpainted (black) for a while, so this waits up to 5 s for the corners, which
+  // are always background, to come through.
+  Pixels capture() const {
+    Pixels p = capture_screen(client_rect_on_screen(panel_));
+    for (int i = 0; i < 50 && !corners_painted(p); ++i) {
+      Sleep(100);
+      p = capture_screen(client_rect_on_screen(panel_));
+    }
+    return p;
+  }
+
+  static bool corners_painted(const Pixels& p) {
+    if (p.width < 16 || p.height < 16) return false;
+    const int right = p.width - 8;
+    const int bottom = p.height - 8;
+    return p.at(4, 4) == kBackground && p.at(right, 4) == kBackground && p.at(4, bottom) == kBackground &&
+           p.at(right, bottom) == kBackground;
+  }
 
   void click_panel(int x, int y) const {
     DWORD_PTR ignored = 0;
