@@ -11,6 +11,7 @@
 #include "app/standard_error.h"
 #include "app/user_interface_win32.h"
 #include "app/worker_thread.h"
+#include "calendar/feed/trace_file_sink.h"
 #include "calendar/sync_worker.h"
 #include "media/media_watcher.h"
 #include "os/unique_win32.h"
@@ -51,6 +52,8 @@ int run_velmot() {
     return 1;
   }
   const SharedStateHandle state = make_shared_state(std::move(store).value());
+  const std::unique_ptr<calendar::feed::TraceFileSink> trace_file =
+      calendar::feed::install_trace_file_from_environment();
 
   SignalChannel channel = make_signal_channel();
   (void)sync_signal.set(channel.sender);
@@ -75,6 +78,7 @@ int run_velmot() {
   request_calendar_sync();
   if (join_in_reverse_order(workers)) failed = true;
   flush_cloud_at_shutdown(*state);
+  calendar::feed::set_trace_sink(nullptr);
   return failed ? 1 : 0;
 }
 

@@ -23,7 +23,8 @@ struct UiThreadState {
   // The first edit field of each dialog, given the focus whenever the dialog is opened.
   HWND reminder_title_edit = nullptr;
   HWND outlook_link_edit = nullptr;
-  HWND reminder_minutes_edit = nullptr;
+  HWND reminder_minutes_edit = nullptr;  // the reminder dialog's second field
+  HWND google_link_edit = nullptr;       // the settings dialog's second field
   // The number of the shell's "TaskbarCreated" broadcast; 0 until registered.
   UINT taskbar_created_message = 0;
   // Kept while the panel is hidden; changed only by the wheel.

@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include "app/message_window_win32.h"
-#include "app/placeholder_windows_win32.h"
 #include "ui/panel_window_win32.h"
 #include "ui/reminder_dialog_win32.h"
 #include "app/tray_icon_win32.h"
 #include "app/ui_thread_state_win32.h"
+#include "calendar/settings_dialog_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 
@@ -25,7 +25,7 @@ const WindowClass kWindowClasses[] = {
     {"QuorlinMessageWindow", message_window_proc},
     {"QuorlinPanelWindow", ui::panel_window_proc},
     {"QuorlinReminderDialog", ui::reminder_dialog_proc},
-    {"QuorlinCalendarSettingsDialog", settings_dialog_proc_placeholder},
+    {"QuorlinCalendarSettingsDialog", calendar::settings_dialog_proc},
 };
 
 Status register_window_classes(HINSTANCE instance) {

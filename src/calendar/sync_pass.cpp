@@ -38,9 +38,21 @@ std::optional<std::string> configured_link(const CalendarCredentials& credential
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
+// The status and the balloons are traced too, so that a test or a support session can follow
+// the worker without the panel; neither ever holds a link.
 void set_status(app::SharedStateLock& state, const std::string& text) {
-  auto shared = state.lock();
-  if (!shared.poisoned()) shared->calendar_status = text;
+  {
+    auto shared = state.lock();
+    if (shared.poisoned()) return;
+    shared->calendar_status = text;
+  }
+  trace("worker: status " + text);
+}
+
+bool show_balloon(const SyncServices& services, const std::string& text) {
+  const bool shown = services.show_balloon(text);
+  if (shown) trace("worker: balloon shown: " + text);
+  return shown;
 }
 
 Result<std::vector<storage::CalendarEvent>> fetch_and_import(const std::string& link, const Feed& feed,
@@ -108,7 +120,7 @@ void run_sync_pass(app::SharedStateLock& state, const SyncServices& services, st
   }
   if (loaded.state == CredentialsState::unreadable) {
     trace("worker: DPAPI credential load failed: " + loaded.error);
-    if (last_warning != kCredentialsUnreadableBalloon && services.show_balloon(kCredentialsUnreadableBalloon)) {
+    if (last_warning != kCredentialsUnreadableBalloon && show_balloon(services, kCredentialsUnreadableBalloon)) {
       last_warning = kCredentialsUnreadableBalloon;
     }
     set_status(state, kSettingsUnreadable);
@@ -128,7 +140,7 @@ void run_sync_pass(app::SharedStateLock& state, const SyncServices& services, st
   if (outcome.failures.empty()) {
     last_warning.clear();
   } else if (const std::string joined = join_failures(outcome.failures, "; "); joined != last_warning) {
-    if (services.show_balloon("Calendar sync problem: " + joined)) last_warning = joined;
+    if (show_balloon(services, "Calendar sync problem: " + joined)) last_warning = joined;
   }
   set_status(state, status_text(outcome));
 }

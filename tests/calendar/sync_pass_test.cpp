@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/feed/feed_fetch.h"
+#include "calendar/feed_links_for_tests.h"
 #include "calendar/sync_texts.h"
 #include "os/os.h"
 #include "test_support/temp_dir.h"
@@ -22,9 +23,8 @@ using storage::CalendarEvent;
 using storage::CalendarSource;
 
 constexpr std::uint64_t kNow = 1'700'000'000'000;
-// Stand for the private tokens of real links: they must never reach a trace, status or balloon.
-const std::string kOutlookLink = "https://outlook.example.com/owa/calendar/secret-outlook-7f3a/calendar.ics";
-const std::string kGoogleLink = "https://calendar.example.com/ical/secret-google-91bd/basic.ics";
+using test_links::kGoogleLink;
+using test_links::kOutlookLink;
 
 LoadedCredentials loaded(std::optional<std::string> outlook, std::optional<std::string> google) {
   return {CredentialsState::loaded, {std::move(outlook), std::move(google), 1}, ""};
@@ -89,7 +89,7 @@ class SyncPass : public testing::Test {
     fake_.answers.emplace("calendar.example.com", std::string("2"));
   }
   void TearDown() override {
-    for (const char* secret : {"secret-outlook", "secret-google", "/calendar", "/ical"}) {
+    for (const char* secret : test_links::kTokens) {
       EXPECT_FALSE(trace_.any_line_contains(secret)) << "a trace line holds a feed link";
       for (const std::string& balloon : fake_.balloons) EXPECT_EQ(balloon.find(secret), std::string::npos);
       EXPECT_EQ(status().find(secret), std::string::npos);
@@ -207,6 +207,7 @@ TEST_F(SyncPass, AppliedPassStoresBothFeedsAndTracesNamesAndCountsOnly) {
                                 "worker: Outlook feed returned 3 events",
                                 "worker: fetching Google feed",
                                 "worker: Google feed returned 2 events",
+                                "worker: status Synced 5 upcoming events",
                             }));
 }
 
@@ -214,7 +215,7 @@ TEST_F(SyncPass, WithoutCredentialsNothingIsDownloaded) {
   fake_.credentials = {};
   pass();
   EXPECT_TRUE(fake_.downloaded_hosts.empty());
-  EXPECT_TRUE(trace_.lines().empty());
+  EXPECT_EQ(trace_.lines(), std::vector<std::string>{"worker: status Calendar feeds not connected"});
 }
 
 TEST_F(SyncPass, UnreadableFileIsTracedWithItsErrorAndAnnouncedOnce) {
@@ -256,9 +257,11 @@ TEST_F(SyncPass, BalloonThatCouldNotBeShownIsTriedAgain) {
   fake_.balloons_work = false;
   pass();
   EXPECT_EQ(last_warning_, "");
+  EXPECT_FALSE(trace_.any_line_contains("balloon shown"));
   fake_.balloons_work = true;
   pass();
   EXPECT_EQ(fake_.balloons, std::vector<std::string>{"Calendar sync problem: Outlook: connection failed"});
+  EXPECT_TRUE(trace_.any_line_contains("worker: balloon shown: Calendar sync problem: Outlook: connection failed"));
 }
 
 TEST_F(SyncPass, FailedFeedKeepsItsStoredEvents) {
@@ -268,7 +271,7 @@ TEST_F(SyncPass, FailedFeedKeepsItsStoredEvents) {
   pass();
   EXPECT_EQ(stored_of(CalendarSource::outlook), 3u);
   EXPECT_EQ(stored_of(CalendarSource::google), 1u);
-  EXPECT_EQ(trace_.lines()[7], "worker: Outlook feed fetch/import failed");
+  EXPECT_EQ(trace_.lines()[8], "worker: Outlook feed fetch/import failed");
 }
 
 TEST_F(SyncPass, ResultOfALinkChangedDuringTheDownloadIsDiscarded) {
@@ -303,6 +306,7 @@ TEST_F(SyncPass, PoisonedLockFailsTheApplyAndSkipsTheStatus) {
   EXPECT_EQ(status(), "Calendar feeds not connected");  // the initial text, untouched
   EXPECT_EQ(fake_.balloons, std::vector<std::string>{"Calendar sync problem: Outlook: sync failed"});
   EXPECT_TRUE(trace_.any_line_contains("worker: Outlook feed failed: state unavailable"));
+  EXPECT_FALSE(trace_.any_line_contains("worker: status"));
   EXPECT_EQ(stored_of(CalendarSource::outlook), 0u);
 }
 
@@ -313,7 +317,8 @@ TEST_F(SyncPass, FailedSaveFailsThatFeed) {
   pass();
   EXPECT_EQ(status(), "Calendar sync failed · Outlook: sync failed");
   const std::vector<std::string> lines = trace_.lines();
-  EXPECT_EQ(lines.back().rfind("worker: Outlook feed failed: ", 0), 0u) << lines.back();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3].rfind("worker: Outlook feed failed: ", 0), 0u) << lines[lines.size() - 3];
 }
 
 }  // namespace

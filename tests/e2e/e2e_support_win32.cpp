@@ -187,6 +187,10 @@ bool click_like_a_user(HWND control) {
   return SendInput(2, clicks, sizeof(INPUT)) == 2;
 }
 
+void type_text(HWND edit, std::string_view text) {
+  for (const wchar_t unit : os::widen(text)) SendMessageW(edit, WM_CHAR, unit, 1);
+}
+
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -71,6 +71,10 @@ class VelmotProcess {
   std::string output_path_;
 };
 
+// Types `text` into the edit control `edit` as the keyboard would: one WM_CHAR per UTF-16 unit,
+// each handled before the next is sent.
+void type_text(HWND edit, std::string_view text);
+
 // Polls `condition` every 50 ms until it holds or `timeout` has passed.
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 

@@ -1,6 +1,5 @@
 // The HTTPS download against the loopback servers that feed_server.py starts; run only through it.
 #include <windows.h>
-#include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 
 #include "calendar/feed/feed_fetch.h"
 #include "calendar/feed/feed_fetch_test_port.h"
+#include "calendar/feed/feed_server/trusted_authority_win32.h"
 #include "os/os.h"
 #include "test_support/trace_capture.h"
 
@@ -157,51 +157,6 @@ TEST_F(FeedServer, AHostThatDoesNotResolveFailsAtTheSendStep) {
   EXPECT_NE(fetched.error().text.find("(os error 12007)"), std::string::npos) << fetched.error().text;
 }
 
-// Trusts the run's test authority in this Wine prefix's current-user "Root" store while the tests
-// run, and removes it again afterwards. The store is closed after each change, which is what
-// writes it where the certificate chain engine reads it.
-class TrustedAuthority {
- public:
-  explicit TrustedAuthority(const std::string& der_path) {
-    Result<std::string> der = os::read_file(der_path);
-    if (!der) return;
-    der_ = std::move(der).value();
-    ok_ = change_root_store([this](HCERTSTORE store) {
-      return ::CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, bytes(), size(),
-                                                CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != FALSE;
-    });
-  }
-  TrustedAuthority(const TrustedAuthority&) = delete;
-  TrustedAuthority& operator=(const TrustedAuthority&) = delete;
-  ~TrustedAuthority() {
-    if (!ok_) return;
-    change_root_store([this](HCERTSTORE store) {
-      const PCCERT_CONTEXT wanted = ::CertCreateCertificateContext(X509_ASN_ENCODING, bytes(), size());
-      if (!wanted) return false;
-      const PCCERT_CONTEXT found =
-          ::CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted, nullptr);
-      ::CertFreeCertificateContext(wanted);
-      return found && ::CertDeleteCertificateFromStore(found);  // also frees `found`
-    });
-  }
-  bool ok() const { return ok_; }
-
- private:
-  const BYTE* bytes() const { return reinterpret_cast<const BYTE*>(der_.data()); }
-  DWORD size() const { return static_cast<DWORD>(der_.size()); }
-
-  template <class Change>
-  static bool change_root_store(Change change) {
-    const HCERTSTORE store = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-    if (!store) return false;
-    const bool changed = change(store);
-    return ::CertCloseStore(store, 0) && changed;
-  }
-
-  std::string der_;
-  bool ok_ = false;
-};
-
 std::uint16_t port_from_env(const char* name) {
   const os::EnvValue v = os::get_env(name);
   if (v.kind != os::EnvKind::set) return 0;
@@ -222,7 +177,7 @@ int main(int argc, char** argv) {
     std::fputs("run this program through feed_server.py, which starts its servers\n", stderr);
     return 2;
   }
-  const TrustedAuthority trusted(authority.value);
+  const velmot::test_support::TrustedAuthority trusted(authority.value);
   if (!trusted.ok()) {
     std::fputs("could not trust the test certificate authority\n", stderr);
     return 2;

@@ -96,8 +96,8 @@ def make_server_certificate(tool, folder, authority, name):
     return key, cert
 
 
-def start_server(name, ports, hits, certificate=None):
-    server = QuietServer(("127.0.0.1", 0), FeedHandler)
+def start_server(name, ports, hits, certificate=None, port=0, handler=FeedHandler):
+    server = QuietServer(("127.0.0.1", port), handler)
     server.name = name
     server.ports = ports
     server.hits = hits
@@ -109,6 +109,11 @@ def start_server(name, ports, hits, certificate=None):
     return server
 
 
+def write_der(pem_path, der_path):
+    with open(pem_path) as pem, open(der_path, "wb") as der:
+        der.write(ssl.PEM_cert_to_DER_cert(pem.read()))
+
+
 def closed_port():
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
         s.bind(("127.0.0.1", 0))
@@ -117,6 +122,17 @@ def closed_port():
 
 def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_program(wine_exec, program, env, timeout=600):
+    """The Windows test program's exit code; 1 when it has not finished after `timeout` s."""
+    try:
+        return subprocess.run([wine_exec, program, "--gtest_brief=1"], env=env, stdin=subprocess.DEVNULL,
+                              timeout=timeout).returncode
+    except subprocess.TimeoutExpired:
+        print("{}: the test program did not finish within {} s".format(os.path.basename(sys.argv[0]), timeout),
+              file=sys.stderr)
+        return 1
 
 
 def main():
@@ -130,8 +146,7 @@ def main():
         trusted = make_authority(args.openssl, folder, "trusted")
         untrusted = make_authority(args.openssl, folder, "untrusted")
         trusted_der = os.path.join(folder, "trusted.der")
-        with open(trusted[1]) as pem, open(trusted_der, "wb") as der:
-            der.write(ssl.PEM_cert_to_DER_cert(pem.read()))
+        write_der(trusted[1], trusted_der)
 
         ports, hits = {}, {}  # shared by the servers: where to redirect, who was reached
         servers = {
@@ -147,12 +162,7 @@ def main():
                    VELMOT_FEED_CLOSED_PORT=str(closed_port()),
                    VELMOT_FEED_TEST_AUTHORITY=windows_path(trusted_der))
         try:
-            run = subprocess.run([args.wine_exec, args.program, "--gtest_brief=1"], env=env,
-                                 stdin=subprocess.DEVNULL, timeout=600)
-            return run.returncode
-        except subprocess.TimeoutExpired:
-            print("feed_server.py: the test program did not finish within 600 s", file=sys.stderr)
-            return 1
+            return run_program(args.wine_exec, args.program, env)
         finally:
             for server in servers.values():
                 server.shutdown()

@@ -1,0 +1,130 @@
+#include "calendar/settings_dialog_win32.h"
+
+#include <string>
+
+#include "app/shared_state.h"
+#include "app/ui_thread_state_win32.h"
+#include "calendar/feed/credential_vault.h"
+#include "calendar/settings_actions.h"
+#include "os/os.h"
+#include "os/utf16_win32.h"
+
+namespace velmot::calendar {
+
+namespace {
+
+constexpr int kSaveId = 2201;
+constexpr int kSyncNowId = 2202;
+constexpr int kCancelId = 2203;
+constexpr int kOutlookEditId = 2204;
+constexpr int kGoogleEditId = 2205;
+
+// Room for 4095 UTF-16 units and the terminating zero.
+constexpr int kEditBufferUnits = 4096;
+
+struct Control {
+  const wchar_t* window_class;
+  const char* text;
+  int x, y, width, height;
+  int id;  // 0: none
+  DWORD style;
+};
+
+constexpr DWORD kLinkEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD;
+
+// Created in this order; client pixels, no font set.
+const Control kControls[] = {
+    {L"STATIC", "Outlook calendar · private iCalendar URL", 18, 16, 620, 20, 0, 0},
+    {L"EDIT", "", 18, 38, 628, 25, kOutlookEditId, kLinkEditStyle},
+    {L"STATIC", "Google Calendar · secret iCal address", 18, 76, 620, 20, 0, 0},
+    {L"EDIT", "", 18, 98, 628, 25, kGoogleEditId, kLinkEditStyle},
+    {L"STATIC", "Outlook: Settings > Calendar > Shared calendars > Publish a calendar > copy the ICS link.", 18, 136,
+     628, 20, 0, 0},
+    {L"STATIC", "Google: Calendar settings > Integrate calendar > Secret address in iCal format.", 18, 160, 628, 20, 0,
+     0},
+    {L"STATIC", "Read-only access; encrypted on this PC. Clear a field to disconnect that calendar.", 18, 184, 628, 20,
+     0, 0},
+    {L"BUTTON", "Save", 376, 235, 84, 30, kSaveId, WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {L"BUTTON", "Sync now", 466, 235, 84, 30, kSyncNowId, WS_TABSTOP | BS_PUSHBUTTON},
+    {L"BUTTON", "Cancel", 556, 235, 84, 30, kCancelId, WS_TABSTOP | BS_PUSHBUTTON},
+};
+
+SettingsServices services() {
+  return {
+      .load_credentials = feed::load_calendar_credentials,
+      .save_credentials = [](const std::optional<std::string>& outlook, const std::optional<std::string>& google,
+                             std::uint64_t now) { return feed::save_calendar_credentials(outlook, google, now); },
+      .now_ms = os::now_ms,
+      .request_sync = app::request_calendar_sync,
+      .request_repaint = app::request_repaint,
+  };
+}
+
+std::string read_edit(HWND edit) {
+  wchar_t buffer[kEditBufferUnits] = {};
+  const int length = GetWindowTextW(edit, buffer, kEditBufferUnits);
+  return os::narrow(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
+}
+
+LRESULT on_create(HWND window) {
+  app::UiThreadState& ui = app::ui_thread_state();
+  HWND edits[2] = {};
+  for (const Control& c : kControls) {
+    HWND child = CreateWindowExW(0, c.window_class, os::widen(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style, c.x,
+                                 c.y, c.width, c.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (!child) {
+      set_warning(app::global_shared_state(), "Calendar settings controls could not be created (Windows error " +
+                                                  std::to_string(GetLastError()) + ").");
+      return -1;
+    }
+    if (c.id == kOutlookEditId) edits[0] = child;
+    if (c.id == kGoogleEditId) edits[1] = child;
+  }
+  ui.outlook_link_edit = edits[0];
+  ui.google_link_edit = edits[1];
+
+  const DialogLinks links = links_for_new_dialog(app::global_shared_state(), services());
+  SetWindowTextW(edits[0], os::widen(links.outlook).c_str());
+  SetWindowTextW(edits[1], os::widen(links.google).c_str());
+  return 0;
+}
+
+void on_save(HWND window) {
+  const app::UiThreadState& ui = app::ui_thread_state();
+  if (save_settings(read_edit(ui.outlook_link_edit), read_edit(ui.google_link_edit), app::global_shared_state(),
+                    services())) {
+    ShowWindow(window, SW_HIDE);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return;
+  }
+  MessageBoxW(window, os::widen(kSettingsNotSaved).c_str(), os::widen(kSettingsNotSavedCaption).c_str(),
+              MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE: return on_create(window);
+    case WM_COMMAND:
+      switch (LOWORD(wparam)) {
+        case kSaveId: on_save(window); break;
+        case kSyncNowId: sync_now(app::global_shared_state(), services()); break;
+        case kCancelId: PostMessageW(window, WM_CLOSE, 0, 0); break;
+        default: break;
+      }
+      return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_DESTROY: {
+      app::UiThreadState& ui = app::ui_thread_state();
+      ui.outlook_link_edit = nullptr;
+      ui.google_link_edit = nullptr;
+      ui.settings_dialog = nullptr;
+      return 0;
+    }
+    default: return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace velmot::calendar
