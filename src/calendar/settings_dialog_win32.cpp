@@ -6,6 +6,7 @@
 #include "app/ui_thread_state_win32.h"
 #include "calendar/feed/credential_vault.h"
 #include "calendar/settings_actions.h"
+#include "os/label_colours_win32.h"
 #include "os/os.h"
 #include "os/utf16_win32.h"
 
@@ -115,6 +116,7 @@ LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, 
         default: break;
       }
       return 0;
+    case WM_CTLCOLORSTATIC: return os::label_on_window_colour(wparam);
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: {
       app::UiThreadState& ui = app::ui_thread_state();

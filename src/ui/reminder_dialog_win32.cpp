@@ -4,6 +4,7 @@
 
 #include "app/shared_state.h"
 #include "app/ui_thread_state_win32.h"
+#include "os/label_colours_win32.h"
 #include "os/os.h"
 #include "os/utf16_win32.h"
 #include "ui/reminder_input.h"
@@ -91,13 +92,7 @@ LRESULT CALLBACK reminder_dialog_proc(HWND window, UINT message, WPARAM wparam, 
         default: break;
       }
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      // The labels' own default is the button face; they stand on the dialog's window colour.
-      const HDC dc = reinterpret_cast<HDC>(wparam);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    }
+    case WM_CTLCOLORSTATIC: return os::label_on_window_colour(wparam);
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: {
       app::UiThreadState& ui = app::ui_thread_state();
