@@ -296,6 +296,9 @@ TEST_F(CalendarSyncE2E, SavedLinksAreStoredEncryptedAndBothFeedsSynced) {
   GetWindowRect(dialog, &frame);
   EXPECT_EQ(frame.right - frame.left, 680);
   EXPECT_EQ(frame.bottom - frame.top, 330);
+  // Wine paints a new dialog's children one by one; the picture waits until every one has painted.
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sleep(1000);
   EXPECT_TRUE(save_screenshot(frame, screenshot_folder() + "\\calendar-settings-dialog.png"));
 
   PostMessageW(dialog, WM_COMMAND, kSaveId, 0);
