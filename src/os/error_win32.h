@@ -8,10 +8,20 @@
 
 namespace velmot::os {
 
-inline Error win32_error(DWORD code) {
-  const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-  return make_error(system_error_text(code), missing ? Errc::not_found : Errc::failed);
+inline Errc errc_of(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return Errc::not_found;
+    // Replacing a file that another program has open is refused as access denied, even when
+    // that program shares it for deletion.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return Errc::in_use;
+    default: return Errc::failed;
+  }
 }
+
+inline Error win32_error(DWORD code) { return make_error(system_error_text(code), errc_of(code)); }
 
 inline Error last_win32_error() { return win32_error(::GetLastError()); }
 

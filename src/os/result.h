@@ -9,8 +9,9 @@
 
 namespace velmot {
 
-// not_found lets a caller tell "absent" from every other failure without parsing texts.
-enum class Errc { failed, not_found };
+// not_found lets a caller tell "absent" from every other failure without parsing texts; in_use
+// is a file that another program holds open or locked, which a moment later may be free.
+enum class Errc { failed, not_found, in_use };
 
 struct Error {
   std::string text;

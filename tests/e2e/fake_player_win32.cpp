@@ -1,6 +1,7 @@
 #include "e2e/fake_player_win32.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "e2e/e2e_support_win32.h"
 #include "fake_player_control.h"
@@ -60,10 +61,22 @@ FakePlayer::FakePlayer(const std::optional<std::string>& media_path, const std::
   process_.reset(info.hProcess);
   CloseHandle(info.hThread);
   id_ = info.dwProcessId;
-  wait_until([&] { return (window_ = window_of(id_, window_class)) != nullptr; }, 10s);
+  if (!wait_until([&] { return (window_ = window_of(id_, window_class)) != nullptr; }, 10s)) {
+    DWORD code = 0;
+    GetExitCodeProcess(process_.get(), &code);
+    if (code == STILL_ACTIVE) {
+      std::fprintf(stderr, "fake-potplayer.exe showed no %s window within 10 s\n", window_class.c_str());
+    } else {
+      std::fprintf(stderr, "fake-potplayer.exe ended with exit code %lu\n", code);
+    }
+    return;
+  }
   // The window answers once its thread runs its message loop.
   DWORD_PTR result = 0;
-  if (window_ && !SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) window_ = nullptr;
+  if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) {
+    std::fprintf(stderr, "fake-potplayer.exe's window does not answer\n");
+    window_ = nullptr;
+  }
 }
 
 FakePlayer::~FakePlayer() {

@@ -40,5 +40,52 @@ TEST(FileReplace, AFailedWriteIsReturnedAndNothingIsMoved) {
   EXPECT_EQ(*read_file(target), "old");
 }
 
+// A move that fails `failures` times with `code`, then moves for real.
+struct FlakyMove {
+  static inline int failures = 0;
+  static inline Errc code = Errc::failed;
+  static inline int moves = 0;
+  static inline int pauses = 0;
+
+  static Status move(const std::string& from, const std::string& to) {
+    if (moves++ < failures) return make_error("in the way", code);
+    return move_file_replace(from, to);
+  }
+  static void pause(std::chrono::milliseconds duration) {
+    EXPECT_EQ(duration, kMoveRetryPause);
+    ++pauses;
+  }
+};
+
+TEST(FileReplace, AMoveOntoATargetInUseIsTriedAgainAFewTimesOtherFailuresAtOnce) {
+  struct Case {
+    int failures;
+    Errc code;
+    bool replaced;
+    int moves;
+  };
+  for (const Case& c : {Case{2, Errc::in_use, true, 3}, Case{kMoveAttempts - 1, Errc::in_use, true, kMoveAttempts},
+                        Case{kMoveAttempts, Errc::in_use, false, kMoveAttempts}, Case{1, Errc::failed, false, 1},
+                        Case{1, Errc::not_found, false, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.failures << " failures of kind " << static_cast<int>(c.code));
+    test_support::TempDir tmp;
+    const std::string target = tmp.file("state.json");
+    const std::string temporary = tmp.file("state.json.tmp");
+    ASSERT_TRUE(write_file(target, "old", false).ok());
+    FlakyMove::failures = c.failures;
+    FlakyMove::code = c.code;
+    FlakyMove::moves = FlakyMove::pauses = 0;
+    const Status replaced = replace_file(temporary, target, "new", {&write_file, &FlakyMove::move, &FlakyMove::pause});
+    EXPECT_EQ(replaced.ok(), c.replaced);
+    EXPECT_EQ(FlakyMove::moves, c.moves);
+    EXPECT_EQ(FlakyMove::pauses, c.moves - 1);
+    EXPECT_EQ(*read_file(target), c.replaced ? "new" : "old");
+    if (!c.replaced) {
+      EXPECT_EQ(replaced.error().text, "in the way");
+      EXPECT_TRUE(file_info(temporary)->exists);  // overwritten by the next replace
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmot::os
