@@ -3,7 +3,8 @@
 // recurrence sets over the same window, and the import of each feed of the adversarial corpus.
 //
 // Besides the benchmarks, for scripts/bench to time whole processes:
-//   ical_import_bench --write-feeds DIR   writes bench.ics and adversarial-NAME.ics into DIR
+//   ical_import_bench --write-feeds DIR   writes bench.ics, adversarial-NAME.ics and large-NAME.ics
+//                                         into DIR
 //   ical_import_bench --libical FILE      parses and expands FILE with libical, once
 #include <libical/ical.h>
 
@@ -19,6 +20,7 @@
 #include "calendar/zones/time_zone.h"
 #include "os/os.h"
 #include "test_support/adversarial_feeds.h"
+#include "test_support/large_feeds.h"
 
 namespace {
 
@@ -165,8 +167,9 @@ void BM_LibicalParseExpand(benchmark::State& state) {
 BENCHMARK(BM_VelmotImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibicalParseExpand)->Unit(benchmark::kMillisecond);
 
-// One adversarial feed; a failed import (the work limit) is a result too.
-void BM_Adversarial(benchmark::State& state, const std::string& text) {
+// One feed of the adversarial or the large corpus (both made for the same now); a failed import
+// (the work limit, too many events) is a result too.
+void BM_CorpusFeed(benchmark::State& state, const std::string& text) {
   calendar::zones::set_local_zone_override(calendar::zones::find_zone("Europe/Berlin"));
   bool imported = false;
   for (auto _ : state) {
@@ -194,6 +197,9 @@ int main(int argc, char** argv) {
     for (const velmot::test_support::AdversarialFeed& f : velmot::test_support::adversarial_feeds()) {
       ok = write(std::string(argv[2]) + "/adversarial-" + f.name + ".ics", f.text) && ok;
     }
+    for (const velmot::test_support::LargeFeed& f : velmot::test_support::large_feeds()) {
+      ok = write(std::string(argv[2]) + "/large-" + f.name + ".ics", f.text) && ok;
+    }
     return ok ? 0 : 1;
   }
   if (argc == 3 && std::string_view(argv[1]) == "--libical") {
@@ -205,8 +211,12 @@ int main(int argc, char** argv) {
   static const std::vector<velmot::test_support::AdversarialFeed> adversarial =
       velmot::test_support::adversarial_feeds();
   for (const velmot::test_support::AdversarialFeed& f : adversarial) {
-    benchmark::RegisterBenchmark(("BM_Adversarial/" + f.name).c_str(), BM_Adversarial, f.text)
+    benchmark::RegisterBenchmark(("BM_Adversarial/" + f.name).c_str(), BM_CorpusFeed, f.text)
         ->Unit(benchmark::kMillisecond);
+  }
+  static const std::vector<velmot::test_support::LargeFeed> large = velmot::test_support::large_feeds();
+  for (const velmot::test_support::LargeFeed& f : large) {
+    benchmark::RegisterBenchmark(("BM_Large/" + f.name).c_str(), BM_CorpusFeed, f.text)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 #include "calendar/ical/ical_date.h"
 
+#include <optional>
 #include <string>
 
 namespace velmot::calendar::ical {
@@ -21,7 +22,7 @@ Error invalid(std::string_view text) {
 }
 
 bool value_is(const IcalProperty& property, std::string_view wanted) {
-  const std::string_view* value = property.parameter("VALUE");
+  const std::optional<std::string_view> value = property.parameter("VALUE");
   if (!value || value->size() != wanted.size()) return false;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     char c = (*value)[i];
@@ -32,8 +33,7 @@ bool value_is(const IcalProperty& property, std::string_view wanted) {
 }
 
 std::string_view tzid_of(const IcalProperty& property) {
-  const std::string_view* tzid = property.parameter("TZID");
-  return tzid ? *tzid : std::string_view();
+  return property.parameter("TZID").value_or(std::string_view());
 }
 
 }  // namespace
@@ -69,11 +69,10 @@ Result<DateValue> date_value_of(const IcalProperty& property) {
   return parse_date_text(property.value, tzid_of(property), value_is(property, "DATE"));
 }
 
-Result<std::vector<DateValue>> date_list_of(const IcalProperty& property) {
+Status for_each_listed_date(const IcalProperty& property, const std::function<void(const DateValue&)>& each) {
   const bool date_only = value_is(property, "DATE");
   const bool period = value_is(property, "PERIOD");
   const std::string_view tzid = tzid_of(property);
-  std::vector<DateValue> out;
   std::string_view rest = property.value;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
@@ -82,8 +81,15 @@ Result<std::vector<DateValue>> date_list_of(const IcalProperty& property) {
     if (period) item = item.substr(0, item.find('/'));
     Result<DateValue> value = parse_date_text(item, tzid, date_only);
     if (!value) return value.error();
-    out.push_back(std::move(*value));
+    each(*value);
   }
+  return {};
+}
+
+Result<std::vector<DateValue>> date_list_of(const IcalProperty& property) {
+  std::vector<DateValue> out;
+  Status read = for_each_listed_date(property, [&out](const DateValue& value) { out.push_back(value); });
+  if (!read) return read.error();
   return out;
 }
 

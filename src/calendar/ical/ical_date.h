@@ -1,6 +1,7 @@
 // DATE and DATE-TIME values of properties such as DTSTART, DTEND, RECURRENCE-ID, RDATE, EXDATE.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,5 +22,8 @@ Result<DateValue> date_value_of(const IcalProperty& property);
 
 // The comma-separated values of an RDATE or EXDATE; a PERIOD counts by its start.
 Result<std::vector<DateValue>> date_list_of(const IcalProperty& property);
+// The same values handed to `each` one at a time, for lists too long to hold as DateValues;
+// fails at the first that cannot be read, after handing on those before it.
+Status for_each_listed_date(const IcalProperty& property, const std::function<void(const DateValue&)>& each);
 
 }  // namespace velmot::calendar::ical

@@ -9,6 +9,7 @@
 #include "calendar/zones/calendar_time.h"
 #include "calendar/ical/event_id.h"
 #include "calendar/ical/event_title.h"
+#include "calendar/ical/feed_lines.h"
 #include "calendar/zones/feed_zone_names.h"
 #include "calendar/ical/ical_date.h"
 #include "calendar/ical/ical_parser.h"
@@ -44,38 +45,38 @@ std::string_view trimmed(std::string_view text) { return os::trim_white_space(te
 
 // ---- reading one VEVENT ----
 
-std::optional<DateValue> date_property(const IcalComponent& event, std::string_view name) {
-  const IcalProperty* p = event.property(name);
+std::optional<DateValue> date_property(const EventLines& event, EventField name) {
+  const IcalProperty* p = event.field(name);
   if (!p) return std::nullopt;
   Result<DateValue> value = date_value_of(*p);
   if (!value) return std::nullopt;
   return std::move(*value);
 }
 
-std::optional<std::string> text_property(const IcalComponent& event, std::string_view name) {
-  const IcalProperty* p = event.property(name);
+std::optional<std::string> text_property(const EventLines& event, EventField name) {
+  const IcalProperty* p = event.field(name);
   if (!p) return std::nullopt;
   return std::string(p->value);
 }
 
-bool is_cancelled(const IcalComponent& event) {
-  const IcalProperty* status = event.property("STATUS");
+bool is_cancelled(const EventLines& event) {
+  const IcalProperty* status = event.field(EventField::status);
   return status && os::ascii_upper(trimmed(status->value)) == "CANCELLED";
 }
 
-std::optional<std::string> summary_of(const IcalComponent& event) {
-  const IcalProperty* summary = event.property("SUMMARY");
+std::optional<std::string> summary_of(const EventLines& event) {
+  const IcalProperty* summary = event.field(EventField::summary);
   if (!summary) return std::nullopt;
   return unescape_text(summary->value);
 }
 
-std::string title_of(const IcalComponent& event) {
+std::string title_of(const EventLines& event) {
   const std::optional<std::string> summary = summary_of(event);
   return summary ? normalize_event_title(*summary) : std::string(kUntitledEvent);
 }
 
-std::uint32_t sequence_of(const IcalComponent& event) {
-  const IcalProperty* p = event.property("SEQUENCE");
+std::uint32_t sequence_of(const EventLines& event) {
+  const IcalProperty* p = event.field(EventField::sequence);
   if (!p) return 0;
   std::string_view digits = p->value;
   if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
@@ -127,8 +128,8 @@ struct FeedContext {
   bool in_window(std::int64_t ms) const { return ms >= window_first_ms && ms <= window_last_ms; }
 
   // "LAST-MODIFIED", else "DTSTAMP"; 0 when neither gives a time after 1970.
-  std::uint64_t updated_of(const IcalComponent& event) const {
-    for (std::string_view name : {"LAST-MODIFIED", "DTSTAMP"}) {
+  std::uint64_t updated_of(const EventLines& event) const {
+    for (EventField name : {EventField::last_modified, EventField::dtstamp}) {
       if (std::optional<DateValue> value = date_property(event, name)) {
         const std::optional<std::int64_t> ms = instant(*value);
         return ms && *ms > 0 ? static_cast<std::uint64_t>(*ms) : 0;
@@ -138,20 +139,21 @@ struct FeedContext {
   }
 
   // Whole days of an all-day event: from a date DTEND, else a day-count DURATION, else 1.
-  std::int64_t all_day_span(const IcalComponent& event, const DateValue& start) const {
-    if (event.property("DTEND")) {
-      const std::optional<DateValue> end = date_property(event, "DTEND");
+  std::int64_t all_day_span(const EventLines& event, const DateValue& start) const {
+    if (event.field(EventField::dtend)) {
+      const std::optional<DateValue> end = date_property(event, EventField::dtend);
       if (!end || !end->is_date()) return 1;
       return std::max<std::int64_t>(1, days_from_civil(end->wall.date) - days_from_civil(start.wall.date));
     }
-    if (const std::optional<std::string> duration = text_property(event, "DURATION")) {
-      if (const std::optional<std::uint32_t> days = all_day_duration_days(*duration)) return *days;
+    if (const std::optional<std::string> text = text_property(event, EventField::duration)) {
+      if (const std::optional<std::uint32_t> days = all_day_duration_days(*text)) return *days;
     }
     return 1;
   }
 
-  std::int64_t end_of(const IcalComponent& event, const DateValue& start, std::int64_t start_ms) const {
-    return event_end(date_property(event, "DTEND"), text_property(event, "DURATION"), start, start_ms, calendar_zone);
+  std::int64_t end_of(const EventLines& event, const DateValue& start, std::int64_t start_ms) const {
+    return event_end(date_property(event, EventField::dtend), text_property(event, EventField::duration), start,
+                     start_ms, calendar_zone);
   }
 
   // A RECURRENCE-ID names an occurrence, so a wall time in an hour the clocks skipped is placed
@@ -218,29 +220,20 @@ struct Master {
 
 class FeedImport {
  public:
-  FeedImport(const IcalDocument& doc, CalendarSource source, std::uint64_t now_ms) {
+  FeedImport(const FeedLines& feed, CalendarSource source, std::uint64_t now_ms) : feed_(feed) {
     ctx_.source = source;
     const std::int64_t now = signed_ms(now_ms);
     ctx_.window_first_ms = now - kWindowBeforeMs;
     ctx_.window_last_ms = os::add_saturating(now, kWindowAfterMs);
-    for (const IcalComponent& calendar : doc.components) {
-      if (calendar.name != "VCALENDAR") continue;
-      if (!ctx_.calendar_zone) {
-        if (const IcalProperty* zone = calendar.property("X-WR-TIMEZONE"))
-          ctx_.calendar_zone = std::string(zone->value);
-      }
-      for (const IcalComponent& c : calendar.components) {
-        if (c.name == "VEVENT") events_.push_back(&c);
-      }
-    }
+    if (feed.calendar_zone) ctx_.calendar_zone = std::string(*feed.calendar_zone);
   }
 
   Result<std::vector<CalendarEvent>> run() {
-    if (events_.size() > kMaxFeedEvents) return make_error(too_many_events_message());
-    for (const IcalComponent* e : events_) read_master(*e);
-    for (const IcalComponent* e : events_) read_override(*e);
-    for (const IcalComponent* e : events_) {
-      Status s = emit_event(*e);
+    if (feed_.event_count > kMaxFeedEvents) return make_error(too_many_events_message());
+    for (const EventLines& e : feed_.events) read_master(e);
+    for (const EventLines& e : feed_.events) read_override(e);
+    for (const EventLines& e : feed_.events) {
+      Status s = emit_event(e);
       if (!s) return s.error();
     }
     Status moved = emit_moved_instances();
@@ -254,26 +247,26 @@ class FeedImport {
   }
 
  private:
-  static std::string uid_of(const IcalComponent& e) {
-    const IcalProperty* uid = e.property("UID");
-    return uid ? std::string(trimmed(uid->value)) : std::string();
+  static std::string uid_of(const EventLines& e) {
+    const IcalProperty* p = e.field(EventField::uid);
+    return p ? std::string(trimmed(p->value)) : std::string();
   }
 
-  std::optional<std::int64_t> recurrence_ms(const IcalComponent& e) const {
-    const std::optional<DateValue> rid = date_property(e, "RECURRENCE-ID");
+  std::optional<std::int64_t> recurrence_ms(const EventLines& e) const {
+    const std::optional<DateValue> rid = date_property(e, EventField::recurrence_id);
     return rid ? ctx_.occurrence_instant(*rid) : std::nullopt;
   }
 
-  void read_master(const IcalComponent& e) {
-    if (e.property("RECURRENCE-ID")) return;
-    const std::string uid = uid_of(e);
-    if (uid.empty()) return;
-    master_uids_.insert(uid);
+  void read_master(const EventLines& e) {
+    if (e.field(EventField::recurrence_id)) return;
+    const std::string id = uid_of(e);
+    if (id.empty()) return;
+    master_uids_.insert(id);
     if (is_cancelled(e)) return;
-    Master& m = masters_[uid];
+    Master& m = masters_[id];
     m = Master{};  // a later master replaces all of an earlier one's entry
     m.title = title_of(e);
-    const std::optional<DateValue> start = date_property(e, "DTSTART");
+    const std::optional<DateValue> start = date_property(e, EventField::dtstart);
     if (!start) return;
     if (start->is_date()) {
       m.all_day_days = ctx_.all_day_span(e, *start);
@@ -282,15 +275,15 @@ class FeedImport {
     }
   }
 
-  void read_override(const IcalComponent& e) {
-    if (!e.property("RECURRENCE-ID")) return;
+  void read_override(const EventLines& e) {
+    if (!e.field(EventField::recurrence_id)) return;
     InstanceOverride o;
     o.uid = uid_of(e);
     if (o.uid.empty()) return;
     const std::optional<std::int64_t> rid = recurrence_ms(e);
     if (!rid) return;
     o.recurrence_ms = *rid;
-    if (const std::optional<DateValue> start = date_property(e, "DTSTART")) {
+    if (const std::optional<DateValue> start = date_property(e, EventField::dtstart)) {
       o.all_day = start->is_date();
       o.date = start->wall.date;
       if (o.all_day) {
@@ -302,7 +295,7 @@ class FeedImport {
         o.start_ms = ctx_.instant(*start);
         if (o.start_ms) o.alarm_ms = *o.start_ms;
       }
-      if (o.start_ms && (e.property("DTEND") || e.property("DURATION"))) {
+      if (o.start_ms && (e.field(EventField::dtend) || e.field(EventField::duration))) {
         o.end_ms = ctx_.end_of(e, *start, *o.start_ms);
       }
     }
@@ -332,7 +325,7 @@ class FeedImport {
 
   // The occurrences of the VEVENT's recurrence set inside the window, or nullopt when the set
   // cannot be built and the event stands for itself once.
-  std::optional<std::vector<EventTimes>> expand(const IcalComponent& e, const DateValue& start, bool all_day,
+  std::optional<std::vector<EventTimes>> expand(const EventLines& e, const DateValue& start, bool all_day,
                                                 std::int64_t span_days, std::int64_t duration_ms, bool& too_many,
                                                 bool& too_costly) {
     const std::optional<const TimeZone*> zone = ctx_.expansion_zone(start);
@@ -340,17 +333,27 @@ class FeedImport {
     RecurrenceSet set;
     set.start = start;
     set.zone = *zone;
-    if (const IcalProperty* rule = e.property("RRULE")) {
+    if (const IcalProperty* rule = e.field(EventField::rrule)) {
       Result<RecurrenceRule> parsed = parse_rrule(rule->value);
       if (!parsed) return std::nullopt;
       set.rule = std::move(*parsed);
     }
-    for (const IcalProperty& p : e.properties) {
-      if (p.name != "RDATE" && p.name != "EXDATE") continue;
-      Result<std::vector<DateValue>> values = date_list_of(p);
-      if (!values) return std::nullopt;
-      auto& into = p.name == "RDATE" ? set.rdates : set.exdates;
-      into.insert(into.end(), values->begin(), values->end());
+    const std::int64_t first = ceil_seconds(ctx_.window_first_ms);
+    const std::int64_t last = ctx_.window_last_ms / 1000;
+    auto [wall, inserted] = wall_windows_.try_emplace(*zone);
+    if (inserted) wall->second = wall_window(*zone, first, last);
+    const ZoneLookup zone_of = [](std::string_view tzid) { return resolve_zone(tzid); };
+    RecurrenceDates dates(set, first, last, wall->second, zone_of);
+    for (std::uint32_t i = e.dates_begin; i < e.dates_end; ++i) {
+      const DateLine& line = feed_.dates[i];
+      const Status read = for_each_listed_date(feed_.property_of(line), [&](const DateValue& value) {
+        if (line.exdate) {
+          dates.add_exdate(value);
+        } else {
+          dates.add_rdate(value);
+        }
+      });
+      if (!read) return std::nullopt;
     }
     // Every override can take away at most one occurrence, so a set with more than this many in
     // the window produces more events than the import allows.
@@ -365,15 +368,10 @@ class FeedImport {
         return midnight && ctx_.in_window(*midnight);
       };
     }
-    const std::int64_t first = ceil_seconds(ctx_.window_first_ms);
-    const std::int64_t last = ctx_.window_last_ms / 1000;
-    auto [wall, inserted] = wall_windows_.try_emplace(*zone);
-    if (inserted) wall->second = wall_window(*zone, first, last);
     ExpansionWork work;
     work.budget = &budget_;
     work.wall = &wall->second;
-    const SetExpansion expansion = expand_recurrence_set(
-        set, first, last, limit, [](std::string_view tzid) { return resolve_zone(tzid); }, keep, work);
+    const SetExpansion expansion = expand_recurrence_set(set, dates, limit, keep, work);
     if (expansion.over_budget) {
       too_costly = true;
       return std::vector<EventTimes>{};
@@ -403,14 +401,14 @@ class FeedImport {
 
   static std::int64_t ceil_seconds(std::int64_t ms) { return ms >= 0 ? (ms + 999) / 1000 : ms / 1000; }
 
-  Status emit_event(const IcalComponent& e) {
+  Status emit_event(const EventLines& e) {
     if (is_cancelled(e)) return {};
-    const std::string uid = uid_of(e);
-    if (uid.empty()) return {};
-    const bool has_master = master_uids_.contains(uid);
-    if (has_master && e.property("RECURRENCE-ID") && recurrence_ms(e)) return {};
+    const std::string id = uid_of(e);
+    if (id.empty()) return {};
+    const bool has_master = master_uids_.contains(id);
+    if (has_master && e.field(EventField::recurrence_id) && recurrence_ms(e)) return {};
     const std::string title = title_of(e);
-    const std::optional<DateValue> start = date_property(e, "DTSTART");
+    const std::optional<DateValue> start = date_property(e, EventField::dtstart);
     if (!start) return {};
     const bool all_day = start->is_date();
     EventTimes first;
@@ -442,13 +440,13 @@ class FeedImport {
       std::uint64_t occurrence_updated = updated;
       // Overrides belong to a series; an override without a master stands for itself and must
       // not find itself here, or it would vanish (it is no moved instance of anything either).
-      const InstanceOverride* o = has_master ? override_at(uid, occ.start_ms) : nullptr;
+      const InstanceOverride* o = has_master ? override_at(id, occ.start_ms) : nullptr;
       if (o) {
         if (o->cancelled || o->start_ms) continue;
         if (o->title) occurrence_title = *o->title;
         occurrence_updated = o->updated_ms;
       }
-      Status added = add(uid, occ.start_ms, occ, all_day, std::move(occurrence_title), occurrence_updated);
+      Status added = add(id, occ.start_ms, occ, all_day, std::move(occurrence_title), occurrence_updated);
       if (!added) return added;
     }
     return {};
@@ -495,8 +493,8 @@ class FeedImport {
     return {};
   }
 
+  const FeedLines& feed_;
   FeedContext ctx_;
-  std::vector<const IcalComponent*> events_;
   std::unordered_set<std::string> master_uids_;
   std::unordered_map<std::string, Master> masters_;
   std::vector<InstanceOverride> overrides_;  // in the order their slots first appeared
@@ -508,10 +506,12 @@ class FeedImport {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-Result<std::vector<CalendarEvent>> import_parsed(Result<IcalDocument> doc, CalendarSource source,
-                                                 std::uint64_t now_ms) {
-  if (!doc) return make_error("Could not parse calendar feed: " + doc.error().text);
-  return FeedImport(*doc, source, now_ms).run();
+// Parses inside `text`, which holds the views the import reads.
+Result<std::vector<CalendarEvent>> import_text(std::string text, CalendarSource source, std::uint64_t now_ms) {
+  FeedLines feed(text, kMaxFeedEvents);
+  const Status read = read_ical(text, feed);
+  if (!read) return make_error("Could not parse calendar feed: " + read.error().text);
+  return FeedImport(feed, source, now_ms).run();
 }
 
 }  // namespace
@@ -521,7 +521,7 @@ Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, C
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // The rewritten copy is the one the parser unfolds in.
-  return import_parsed(parse_ical_in_place(rewrite_windows_zone_names(text)), source, now_ms);
+  return import_text(rewrite_windows_zone_names(text), source, now_ms);
 }
 
 Result<std::vector<CalendarEvent>> import_calendar_feed_in_place(std::string text, CalendarSource source,
@@ -529,7 +529,7 @@ Result<std::vector<CalendarEvent>> import_calendar_feed_in_place(std::string tex
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   std::optional<std::string> rewritten = rewritten_windows_zone_names(text);
-  return import_parsed(parse_ical_in_place(rewritten ? std::move(*rewritten) : std::move(text)), source, now_ms);
+  return import_text(rewritten ? std::move(*rewritten) : std::move(text), source, now_ms);
 }
 
 Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source) {

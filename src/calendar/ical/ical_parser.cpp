@@ -16,8 +16,21 @@ Error parse_error(std::string_view what, int line) {
   return make_error(std::string(what) + " (line " + std::to_string(line) + ")");
 }
 
-// Reads one unfolded content line that lives in a buffer the document owns; names are upper-cased
-// in place so the views need no copies.
+// The end of the parameter value at `p`: after its closing quote, or at the first ',', ';' or
+// ':'. Only for text the reader has checked.
+const char* checked_value_end(const char* p, const char* end) {
+  if (p != end && *p == '"') return static_cast<const char*>(std::memchr(p + 1, '"', end - p - 1)) + 1;
+  while (p != end && *p != ',' && *p != ';' && *p != ':') ++p;
+  return p;
+}
+
+std::string_view unquoted(const char* begin, const char* end) {
+  if (begin != end && *begin == '"') return std::string_view(begin + 1, static_cast<std::size_t>(end - begin - 2));
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// Reads one unfolded content line that lives in the buffer being read; names are upper-cased in
+// place so the views need no copies.
 class ContentLineReader {
  public:
   ContentLineReader(char* begin, char* end, int line) : p_(begin), end_(end), line_(line) {}
@@ -27,23 +40,21 @@ class ContentLineReader {
     property.line = line_;
     property.name = read_name();
     if (property.name.empty()) return parse_error("invalid property name", line_);
+    char* const parameters = p_;
     while (p_ != end_ && *p_ == ';') {
       ++p_;
-      IcalParameter parameter;
-      parameter.name = read_name();
-      if (parameter.name.empty()) return parse_error("invalid parameter name", line_);
+      if (read_name().empty()) return parse_error("invalid parameter name", line_);
       if (p_ == end_ || *p_ != '=') return parse_error("expected '=' after parameter name", line_);
       ++p_;
       for (;;) {
-        Result<std::string_view> value = read_parameter_value();
+        Status value = read_parameter_value();
         if (!value) return value.error();
-        parameter.values.push_back(*value);
         if (p_ == end_ || *p_ != ',') break;
         ++p_;
       }
-      property.parameters.push_back(std::move(parameter));
     }
     if (p_ == end_ || *p_ != ':') return parse_error("expected ':' after property name", line_);
+    property.parameters = IcalParameters(std::string_view(parameters, static_cast<std::size_t>(p_ - parameters)));
     ++p_;
     property.value = std::string_view(p_, static_cast<std::size_t>(end_ - p_));
     return property;
@@ -59,19 +70,17 @@ class ContentLineReader {
     return std::string_view(start, static_cast<std::size_t>(p_ - start));
   }
 
-  Result<std::string_view> read_parameter_value() {
+  Status read_parameter_value() {
     if (p_ != end_ && *p_ == '"') {
-      char* start = ++p_;
+      ++p_;
       while (p_ != end_ && *p_ != '"') ++p_;
       if (p_ == end_) return parse_error("unterminated quoted parameter value", line_);
-      std::string_view value(start, static_cast<std::size_t>(p_ - start));
       ++p_;
-      return value;
+      return {};
     }
-    char* start = p_;
     while (p_ != end_ && *p_ != ';' && *p_ != ':' && *p_ != ',' && *p_ != '"') ++p_;
     if (p_ != end_ && *p_ == '"') return parse_error("quotation mark inside a parameter value", line_);
-    return std::string_view(start, static_cast<std::size_t>(p_ - start));
+    return {};
   }
 
   char* p_;
@@ -79,31 +88,38 @@ class ContentLineReader {
   int line_;
 };
 
-class ComponentBuilder {
+// Checks the nesting of the components and hands every line on to the visitor.
+class ComponentReader {
  public:
-  explicit ComponentBuilder(IcalDocument& doc) : doc_(doc) {}
+  explicit ComponentReader(IcalVisitor& visitor) : visitor_(visitor) {}
 
   Status add_line(char* begin, char* end, int line) {
     if (begin == end) return {};
     Result<IcalProperty> read = ContentLineReader(begin, end, line).read();
     if (!read) return read.error();
-    IcalProperty& property = *read;
+    const IcalProperty& property = *read;
     if (property.name == "BEGIN") return begin_component(property, line);
     if (property.name == "END") return end_component(property, line);
-    if (open_.empty()) return parse_error("content line outside of a component", line);
-    open_.back().properties.push_back(std::move(property));
+    if (depth_ == 0) return parse_error("content line outside of a component", line);
+    visitor_.property(property);
     return {};
   }
 
   Status finish(int last_line) {
-    if (!open_.empty()) {
-      return parse_error("BEGIN:" + std::string(open_.back().name) + " without END", open_.back().line);
+    if (depth_ != 0) {
+      const Open& innermost = open_[depth_ - 1];
+      return parse_error("BEGIN:" + std::string(innermost.name) + " without END", innermost.line);
     }
-    if (doc_.components.empty()) return parse_error("no BEGIN:VCALENDAR found", last_line);
+    if (!any_) return parse_error("no BEGIN:VCALENDAR found", last_line);
     return {};
   }
 
  private:
+  struct Open {
+    std::string_view name;
+    int line = 0;
+  };
+
   // The component name of a BEGIN or END line, upper-cased in place; blanks that some writers
   // leave after it do not count.
   static std::string_view component_name(const IcalProperty& property) {
@@ -120,41 +136,110 @@ class ComponentBuilder {
   Status begin_component(const IcalProperty& property, int line) {
     const std::string_view name = component_name(property);
     if (name.empty()) return parse_error("BEGIN without a valid component name", line);
-    if (open_.empty() && name != "VCALENDAR") return parse_error("expected BEGIN:VCALENDAR", line);
-    if (open_.size() >= static_cast<std::size_t>(kMaxComponentDepth)) {
-      return parse_error("components nested too deeply", line);
-    }
-    IcalComponent component;
-    component.name = name;
-    component.line = line;
-    open_.push_back(std::move(component));
+    if (depth_ == 0 && name != "VCALENDAR") return parse_error("expected BEGIN:VCALENDAR", line);
+    if (depth_ >= kMaxComponentDepth) return parse_error("components nested too deeply", line);
+    open_[depth_++] = {name, line};
+    visitor_.begin_component(name, line);
     return {};
   }
 
   Status end_component(const IcalProperty& property, int line) {
     const std::string_view name = component_name(property);
-    if (open_.empty()) return parse_error("END:" + std::string(property.value) + " without BEGIN", line);
-    if (name != open_.back().name) {
+    if (depth_ == 0) return parse_error("END:" + std::string(property.value) + " without BEGIN", line);
+    if (name != open_[depth_ - 1].name) {
       return parse_error(
-          "END:" + std::string(property.value) + " does not close BEGIN:" + std::string(open_.back().name), line);
+          "END:" + std::string(property.value) + " does not close BEGIN:" + std::string(open_[depth_ - 1].name), line);
     }
-    IcalComponent done = std::move(open_.back());
-    open_.pop_back();
-    (open_.empty() ? doc_.components : open_.back().components).push_back(std::move(done));
+    if (--depth_ == 0) any_ = true;
+    visitor_.end_component();
     return {};
   }
 
+  IcalVisitor& visitor_;
+  Open open_[kMaxComponentDepth];
+  int depth_ = 0;
+  bool any_ = false;  // a top-level component was closed
+};
+
+// Keeps everything it is told, as a tree.
+class TreeBuilder final : public IcalVisitor {
+ public:
+  explicit TreeBuilder(IcalDocument& doc) : doc_(doc) {}
+
+  void begin_component(std::string_view name, int line) override {
+    IcalComponent component;
+    component.name = name;
+    component.line = line;
+    open_.push_back(std::move(component));
+  }
+  void property(const IcalProperty& property) override { open_.back().properties.push_back(property); }
+  void end_component() override {
+    IcalComponent done = std::move(open_.back());
+    open_.pop_back();
+    (open_.empty() ? doc_.components : open_.back().components).push_back(std::move(done));
+  }
+
+ private:
   IcalDocument& doc_;
   std::vector<IcalComponent> open_;
 };
 
 }  // namespace
 
-const std::string_view* IcalProperty::parameter(std::string_view wanted) const {
-  for (const IcalParameter& p : parameters) {
-    if (p.name == wanted && !p.values.empty()) return &p.values.front();
+IcalParameterValues::iterator::iterator(const char* at, const char* end) : end_(end) {
+  if (at == nullptr) return;
+  at_ = at;
+  next_ = checked_value_end(at, end);
+  value_ = unquoted(at, next_);
+}
+
+IcalParameterValues::iterator& IcalParameterValues::iterator::operator++() {
+  if (next_ != end_ && *next_ == ',') {
+    *this = iterator(next_ + 1, end_);
+  } else {
+    at_ = nullptr;
   }
-  return nullptr;
+  return *this;
+}
+
+std::vector<std::string_view> IcalParameterValues::to_vector() const {
+  std::vector<std::string_view> out;
+  for (const std::string_view value : *this) out.push_back(value);
+  return out;
+}
+
+IcalParameters::iterator::iterator(const char* at, const char* end) : end_(end) {
+  if (at == nullptr || at == end) return;
+  at_ = at;
+  const char* name = at + 1;
+  const char* sign = static_cast<const char*>(std::memchr(name, '=', static_cast<std::size_t>(end - name)));
+  parameter_.name = std::string_view(name, static_cast<std::size_t>(sign - name));
+  const char* values = sign + 1;
+  next_ = values;
+  for (;;) {
+    next_ = checked_value_end(next_, end);
+    if (next_ == end || *next_ != ',') break;
+    ++next_;
+  }
+  parameter_.values = IcalParameterValues(std::string_view(values, static_cast<std::size_t>(next_ - values)));
+}
+
+IcalParameters::iterator& IcalParameters::iterator::operator++() {
+  *this = iterator(next_, end_);
+  return *this;
+}
+
+std::size_t IcalParameters::size() const {
+  std::size_t n = 0;
+  for (auto it = begin(); it != end(); ++it) ++n;
+  return n;
+}
+
+std::optional<std::string_view> IcalProperty::parameter(std::string_view wanted) const {
+  for (const IcalParameter& p : parameters) {
+    if (p.name == wanted) return p.values.front();
+  }
+  return std::nullopt;
 }
 
 const IcalProperty* IcalComponent::property(std::string_view wanted) const {
@@ -166,13 +251,10 @@ const IcalProperty* IcalComponent::property(std::string_view wanted) const {
 
 // Unfolds in place: every line is moved to where the previous one ended, which is never after
 // where it stood, so the views of earlier lines stay valid while later ones are moved in.
-Result<IcalDocument> parse_ical_in_place(std::string text) {
-  IcalDocument doc;
-  doc.unfolded = std::make_unique<std::string>(std::move(text));
-  std::string& buffer = *doc.unfolded;
+Status read_ical(std::string& buffer, IcalVisitor& visitor) {
   char* const data = buffer.data();
   const std::size_t size = buffer.size();
-  ComponentBuilder builder(doc);
+  ComponentReader reader(visitor);
 
   std::size_t written = 0;  // the unfolded text is data[0, written)
   std::size_t logical_begin = 0;
@@ -198,7 +280,7 @@ Result<IcalDocument> parse_ical_in_place(std::string text) {
       continue;
     }
     if (have_logical) {
-      Status added = builder.add_line(data + logical_begin, data + written, logical_line);
+      Status added = reader.add_line(data + logical_begin, data + written, logical_line);
       if (!added) return added.error();
     }
     logical_begin = written;
@@ -207,12 +289,21 @@ Result<IcalDocument> parse_ical_in_place(std::string text) {
     keep(begin, end - begin);
   }
   if (have_logical) {
-    Status added = builder.add_line(data + logical_begin, data + written, logical_line);
+    Status added = reader.add_line(data + logical_begin, data + written, logical_line);
     if (!added) return added.error();
   }
-  Status finished = builder.finish(line == 0 ? 1 : line);
+  Status finished = reader.finish(line == 0 ? 1 : line);
   if (!finished) return finished.error();
   buffer.resize(written);
+  return {};
+}
+
+Result<IcalDocument> parse_ical_in_place(std::string text) {
+  IcalDocument doc;
+  doc.unfolded = std::make_unique<std::string>(std::move(text));
+  TreeBuilder builder(doc);
+  Status read = read_ical(*doc.unfolded, builder);
+  if (!read) return read.error();
   return doc;
 }
 

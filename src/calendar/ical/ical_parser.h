@@ -3,9 +3,14 @@
 // Names of properties, parameters and components are upper-cased; values and parameter values
 // stay as written (parameter values without their quotes). Escapes in TEXT values are resolved
 // only on request (`unescape_text`), because the value type decides whether they apply.
+//
+// `read_ical` hands each component and property to a visitor as it reads them, so a caller keeps
+// only what it uses; `parse_ical` keeps everything, as a tree.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,19 +19,84 @@
 
 namespace velmot::calendar::ical {
 
+// The comma-separated values of one parameter, each without its quotes, read from the text when
+// iterated (the parser checked that text already).
+class IcalParameterValues {
+ public:
+  class iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const char* at, const char* end);
+    std::string_view operator*() const { return value_; }
+    iterator& operator++();
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const char* at_ = nullptr;  // where value_ was read, or nullptr at the end
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    std::string_view value_;
+  };
+
+  IcalParameterValues() = default;
+  explicit IcalParameterValues(std::string_view text) : text_(text) {}
+  iterator begin() const { return iterator(text_.data(), text_.data() + text_.size()); }
+  iterator end() const { return {}; }
+  std::string_view front() const { return *begin(); }
+  std::vector<std::string_view> to_vector() const;
+
+ private:
+  std::string_view text_;  // as written: a,"b;c",d
+};
+
 struct IcalParameter {
   std::string_view name;
-  std::vector<std::string_view> values;  // one or more; a quoted value without its quotes
+  IcalParameterValues values;  // one or more
+};
+
+// The parameters of a content line, read from its text when iterated.
+class IcalParameters {
+ public:
+  class iterator {
+   public:
+    using value_type = IcalParameter;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const char* at, const char* end);
+    const IcalParameter& operator*() const { return parameter_; }
+    const IcalParameter* operator->() const { return &parameter_; }
+    iterator& operator++();
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const char* at_ = nullptr;  // the ';' before parameter_, or nullptr at the end
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    IcalParameter parameter_;
+  };
+
+  IcalParameters() = default;
+  explicit IcalParameters(std::string_view text) : text_(text) {}
+  iterator begin() const { return iterator(text_.data(), text_.data() + text_.size()); }
+  iterator end() const { return {}; }
+  bool empty() const { return text_.empty(); }
+  std::size_t size() const;
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;  // as written after the name: ;A=1;B="x",y
 };
 
 struct IcalProperty {
   std::string_view name;
-  std::vector<IcalParameter> parameters;
+  IcalParameters parameters;
   std::string_view value;
   int line = 0;  // physical line on which the content line starts, from 1
 
-  // The first value of the named parameter (upper-case name), or nullptr.
-  const std::string_view* parameter(std::string_view name) const;
+  // The first value of the named parameter (upper-case name).
+  std::optional<std::string_view> parameter(std::string_view name) const;
 };
 
 struct IcalComponent {
@@ -48,8 +118,24 @@ struct IcalDocument {
 // Limits that keep hostile input bounded (the input size bounds everything else).
 inline constexpr int kMaxComponentDepth = 32;
 
-// Fails with a description that ends in the line number, such as
-// "END:VEVENT without BEGIN (line 12)".
+// What `read_ical` finds, in document order. Every view points into the text being read.
+class IcalVisitor {
+ public:
+  virtual void begin_component(std::string_view name, int line) = 0;
+  // A property of the innermost open component.
+  virtual void property(const IcalProperty& property) = 0;
+  virtual void end_component() = 0;
+
+ protected:
+  ~IcalVisitor() = default;
+};
+
+// Unfolds `text` in place (it ends no longer than it was) and checks every line, telling
+// `visitor` what it reads. Fails with a description that ends in the line number, such as
+// "END:VEVENT without BEGIN (line 12)"; the visitor may have been told of lines before it.
+Status read_ical(std::string& text, IcalVisitor& visitor);
+
+// The whole tree; fails as `read_ical` does.
 Result<IcalDocument> parse_ical(std::string_view text);
 // The same, unfolding the text inside the string it is given, for a caller that holds a copy
 // of its own already.

@@ -40,6 +40,9 @@ class SetPlacer {
   const ZoneLookup& zone_of_;
 };
 
+// A set whose values cannot be placed expands to nothing.
+bool placeable(const RecurrenceSet& set) { return set.start.kind == DateValue::Kind::utc || set.zone != nullptr; }
+
 }  // namespace
 
 WallWindow wall_window(const TimeZone* zone, std::int64_t first, std::int64_t last) {
@@ -68,65 +71,107 @@ std::int64_t place_wall_time(const TimeZone& zone, std::int64_t wall_seconds) {
   return std::min(mapping.earlier, mapping.later);
 }
 
-SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,
-                                   const ZoneLookup& zone_of, const OccurrenceFilter& keep, const ExpansionWork& work) {
-  SetExpansion out;
-  if (set.start.kind != DateValue::Kind::utc && set.zone == nullptr) return out;
-  const SetPlacer placer(set, zone_of);
+RecurrenceDates::RecurrenceDates(const RecurrenceSet& set, std::int64_t first, std::int64_t last,
+                                 const WallWindow& wall, const ZoneLookup& zone_of)
+    : set_(set), zone_of_(zone_of), first_(first), last_(last), wall_(wall) {}
 
-  std::unordered_set<std::int64_t> excluded_instants;
-  std::unordered_set<std::int64_t> excluded_days;
-  for (const DateValue& ex : set.exdates) {
-    if (ex.is_date()) {
-      excluded_days.insert(days_from_civil(ex.wall.date));
-    } else {
-      excluded_instants.insert(placer.place(ex));
+void RecurrenceDates::add_rdate(const DateValue& value) {
+  if (!placeable(set_)) return;
+  const std::int64_t instant = SetPlacer(set_, zone_of_).place(value);
+  if (instant >= first_ && instant <= last_) rdates_.push_back(instant);
+}
+
+// Occurrences and RDATEs of the window have their wall times inside `wall_`, so a date a day
+// beyond it cannot take anything away.
+void RecurrenceDates::add_exdate(const DateValue& value) {
+  if (value.is_date()) {
+    const std::int64_t day = days_from_civil(value.wall.date);
+    if (day >= floor_div(wall_.first, 86400) - 1 && day <= floor_div(wall_.last, 86400) + 1) {
+      excluded_days_.insert(day);
     }
+    return;
   }
-  std::unordered_set<std::int64_t> added;
-  auto add = [&](std::int64_t instant, const CivilDateTime& wall) {
-    if (instant < first || instant > last || excluded_instants.contains(instant)) return true;
-    if (!excluded_days.empty() && excluded_days.contains(days_from_civil(wall.date))) return true;
-    if (added.contains(instant)) return true;
-    if (keep && !keep(Occurrence{instant, wall})) return true;
-    if (out.occurrences.size() == limit) {
-      out.truncated = true;
+  if (!placeable(set_)) return;
+  const std::int64_t instant = SetPlacer(set_, zone_of_).place(value);
+  if (instant >= first_ && instant <= last_) excluded_instants_.push_back(instant);
+}
+
+class SetExpander {
+ public:
+  SetExpander(const RecurrenceSet& set, RecurrenceDates& dates, std::size_t limit, const OccurrenceFilter& keep)
+      : dates_(dates), placer_(set, dates.zone_of_), limit_(limit), keep_(keep) {
+    std::sort(dates.excluded_instants_.begin(), dates.excluded_instants_.end());
+  }
+
+  SetExpansion run(const RecurrenceSet& set, const ExpansionWork& work) {
+    const std::int64_t start_wall = seconds_from_civil(set.start.wall);
+    if (set.rule) {
+      RuleExpansion request;
+      request.start = start_wall;
+      request.window_first = dates_.wall_.first;
+      request.window_last = dates_.wall_.last;
+      request.to_unix = [this](std::int64_t wall_seconds) { return placer_.place(wall_seconds); };
+      if (!dates_.excluded_days_.empty()) request.excluded_days = &dates_.excluded_days_;
+      request.budget = work.budget;
+      const bool expanded = expand_rule(
+          *set.rule, request, [this](std::int64_t wall) { return add(placer_.place(wall), civil_from_seconds(wall)); });
+      if (!expanded) {
+        SetExpansion refused;
+        refused.refused = true;
+        refused.over_budget = work.budget && work.budget->ran_out;
+        return refused;
+      }
+    } else {
+      add(placer_.place(start_wall), set.start.wall);
+    }
+    for (const std::int64_t instant : dates_.rdates_) {
+      if (out_.truncated) break;
+      add(instant, placer_.wall_of(instant));
+    }
+    std::sort(out_.occurrences.begin(), out_.occurrences.end(),
+              [](const Occurrence& a, const Occurrence& b) { return a.unix_seconds < b.unix_seconds; });
+    return std::move(out_);
+  }
+
+ private:
+  bool add(std::int64_t instant, const CivilDateTime& wall) {
+    if (instant < dates_.first_ || instant > dates_.last_) return true;
+    if (std::binary_search(dates_.excluded_instants_.begin(), dates_.excluded_instants_.end(), instant)) return true;
+    if (!dates_.excluded_days_.empty() && dates_.excluded_days_.contains(days_from_civil(wall.date))) return true;
+    if (added_.contains(instant)) return true;
+    if (keep_ && !keep_(Occurrence{instant, wall})) return true;
+    if (out_.occurrences.size() == limit_) {
+      out_.truncated = true;
       return false;
     }
-    added.insert(instant);
-    out.occurrences.push_back({instant, wall});
+    added_.insert(instant);
+    out_.occurrences.push_back({instant, wall});
     return true;
-  };
+  }
 
-  const std::int64_t start_wall = seconds_from_civil(set.start.wall);
-  if (set.rule) {
-    RuleExpansion request;
-    request.start = start_wall;
-    const WallWindow window = work.wall ? *work.wall : wall_window(placer.utc() ? nullptr : set.zone, first, last);
-    request.window_first = window.first;
-    request.window_last = window.last;
-    request.to_unix = [&placer](std::int64_t wall_seconds) { return placer.place(wall_seconds); };
-    if (!excluded_days.empty()) request.excluded_days = &excluded_days;
-    request.budget = work.budget;
-    const bool expanded = expand_rule(
-        *set.rule, request, [&](std::int64_t wall) { return add(placer.place(wall), civil_from_seconds(wall)); });
-    if (!expanded) {
-      SetExpansion refused;
-      refused.refused = true;
-      refused.over_budget = work.budget && work.budget->ran_out;
-      return refused;
-    }
-  } else {
-    add(placer.place(start_wall), set.start.wall);
-  }
-  for (const DateValue& rdate : set.rdates) {
-    if (out.truncated) break;
-    const std::int64_t instant = placer.place(rdate);
-    add(instant, placer.wall_of(instant));
-  }
-  std::sort(out.occurrences.begin(), out.occurrences.end(),
-            [](const Occurrence& a, const Occurrence& b) { return a.unix_seconds < b.unix_seconds; });
-  return out;
+  RecurrenceDates& dates_;
+  const SetPlacer placer_;
+  const std::size_t limit_;
+  const OccurrenceFilter& keep_;
+  SetExpansion out_;
+  std::unordered_set<std::int64_t> added_;
+};
+
+SetExpansion expand_recurrence_set(const RecurrenceSet& set, RecurrenceDates& dates, std::size_t limit,
+                                   const OccurrenceFilter& keep, const ExpansionWork& work) {
+  if (!placeable(set)) return {};
+  return SetExpander(set, dates, limit, keep).run(set, work);
+}
+
+SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,
+                                   const ZoneLookup& zone_of, const OccurrenceFilter& keep, const ExpansionWork& work) {
+  if (!placeable(set)) return {};
+  const bool utc = set.start.kind == DateValue::Kind::utc;
+  const WallWindow wall = work.wall ? *work.wall : wall_window(utc ? nullptr : set.zone, first, last);
+  RecurrenceDates dates(set, first, last, wall, zone_of);
+  for (const DateValue& ex : set.exdates) dates.add_exdate(ex);
+  for (const DateValue& rdate : set.rdates) dates.add_rdate(rdate);
+  return expand_recurrence_set(set, dates, limit, keep, work);
 }
 
 }  // namespace velmot::calendar::ical

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "calendar/zones/date_value.h"
@@ -70,11 +71,38 @@ std::int64_t place_wall_time(const TimeZone& zone, std::int64_t wall_seconds);
 // Which occurrences of the window to keep; an empty filter keeps them all.
 using OccurrenceFilter = std::function<bool(const Occurrence&)>;
 
+// The RDATEs and EXDATEs of a set placed as they are added, keeping only what can matter for the
+// instants `first` to `last`: RDATEs and excluded instants inside them, excluded dates on the
+// wall days `wall` spans. However long a feed's lists, what is kept is eight bytes a value at
+// most. Holds `set` and `zone_of` by reference; the set's zone and start must be final.
+class RecurrenceDates {
+ public:
+  RecurrenceDates(const RecurrenceSet& set, std::int64_t first, std::int64_t last, const WallWindow& wall,
+                  const ZoneLookup& zone_of);
+  void add_rdate(const DateValue& value);
+  void add_exdate(const DateValue& value);
+
+ private:
+  friend class SetExpander;
+  const RecurrenceSet& set_;
+  const ZoneLookup& zone_of_;
+  std::int64_t first_;
+  std::int64_t last_;
+  WallWindow wall_;
+  std::vector<std::int64_t> rdates_;
+  std::vector<std::int64_t> excluded_instants_;
+  std::unordered_set<std::int64_t> excluded_days_;
+};
+
 // The occurrences between `first` and `last` (Unix seconds, both included) that `keep` accepts,
 // at most `limit` of them. An EXDATE that is a date removes every occurrence on that wall date;
 // one with a time removes the occurrence at that instant.
 SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,
                                    const ZoneLookup& zone_of, const OccurrenceFilter& keep = {},
                                    const ExpansionWork& work = {});
+// The same with the set's RDATEs and EXDATEs in `dates` (set.rdates and set.exdates are not
+// read), for the window `dates` was made for.
+SetExpansion expand_recurrence_set(const RecurrenceSet& set, RecurrenceDates& dates, std::size_t limit,
+                                   const OccurrenceFilter& keep, const ExpansionWork& work);
 
 }  // namespace velmot::calendar::ical

@@ -281,6 +281,45 @@ TEST_F(FeedImport, CapsAndFailures) {
             "Calendar feed expands beyond the maximum of 10000 upcoming events.");
 }
 
+// The import keeps only the lines it reads; the others are checked all the same, and a fault
+// in one fails the import naming its line, even past the 2500th VEVENT.
+TEST_F(FeedImport, LinesItDoesNotKeepAreStillChecked) {
+  struct Case {
+    std::string body;
+    const char* error;
+  };
+  std::string many;
+  for (int i = 0; i < 2501; ++i) many += vevent("UID:e" + std::to_string(i) + "\r\n");
+  const Case cases[] = {
+      {vevent("UID:a\r\nX-NOTE;LANG:x\r\n"), "expected '=' after parameter name (line 5)"},
+      {vevent("UID:a\r\nBEGIN:VALARM\r\nTRIGGER;X-P=\"-PT5M:1\r\nEND:VALARM\r\n"),
+       "unterminated quoted parameter value (line 6)"},
+      {vevent("UID:a\r\nBEGIN:VALARM\r\nEND:VTODO\r\n"), "END:VTODO does not close BEGIN:VALARM (line 6)"},
+      {"BEGIN:X-GROUP\r\nX-A;=1:2\r\nEND:X-GROUP\r\n", "invalid parameter name (line 4)"},
+      {many + vevent("UID:late\r\nDESCRIPTION;X-P=\"a\"b:c\r\n"), "expected ':' after property name (line 7508)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(import_error(feed(c.body)), std::string("Could not parse calendar feed: ") + c.error);
+  }
+}
+
+// Only a calendar's own VEVENTs count, each with its own first line of a name (the floating
+// start is read in the first X-WR-TIMEZONE): lines of the components nested in it are not its
+// lines, and a VEVENT nested in another component is none.
+TEST_F(FeedImport, OnlyAnEventsOwnFirstLinesCount) {
+  const std::string text =
+      feed(vevent("UID:a\r\nSUMMARY:Daily\r\nSUMMARY:Second summary\r\nDTSTART:20240610T090000\r\n"
+                  "DTSTART:20240611T090000Z\r\nRRULE:FREQ=DAILY;COUNT=4\r\nEXDATE:20240611T090000Z\r\n"
+                  "BEGIN:VALARM\r\nSUMMARY:Alarm\r\nEXDATE:20240612T090000Z\r\nDTSTART:20240601T090000Z\r\n"
+                  "BEGIN:VEVENT\r\nUID:inner\r\nDTSTART:20240615T090000Z\r\nEND:VEVENT\r\nEND:VALARM\r\n"
+                  "EXDATE;VALUE=DATE:20240613\r\n") +
+               "BEGIN:VTODO\r\n" + vevent("UID:todo\r\nDTSTART:20240615T090000Z\r\n") + "END:VTODO\r\n",
+           "X-WR-TIMEZONE:UTC\r\nX-WR-TIMEZONE:Asia/Tokyo\r\n");
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Daily | 2024-06-10 09:00 - 2024-06-10 09:00",
+                                                               "Daily | 2024-06-12 09:00 - 2024-06-12 09:00"}));
+}
+
 // Only occurrences whose day lies in the window count toward the limit: the minutes of the day
 // before it (whose midnight is before the window) and of the day after it do not.
 TEST_F(FeedImport, AllDayLimitCountsOnlyDaysInTheWindow) {

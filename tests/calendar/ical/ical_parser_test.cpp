@@ -38,16 +38,19 @@ TEST(IcalParser, UnfoldsAndNestsComponents) {
   ASSERT_NE(summary, nullptr);
   EXPECT_EQ(summary->value, "Team meetingand lunch");
   EXPECT_EQ(summary->line, 4);
-  ASSERT_NE(summary->parameter("LANGUAGE"), nullptr);
-  EXPECT_EQ(*summary->parameter("LANGUAGE"), "de");
+  EXPECT_EQ(summary->parameter("LANGUAGE"), "de");
+  EXPECT_EQ(summary->parameter("CN"), std::nullopt);
   const IcalProperty* start = event.property("DTSTART");
   ASSERT_NE(start, nullptr);
-  EXPECT_EQ(*start->parameter("TZID"), "W. Europe Standard Time");
+  EXPECT_EQ(start->parameter("TZID"), "W. Europe Standard Time");
   EXPECT_EQ(start->line, 7);
   const IcalProperty* attendee = event.property("ATTENDEE");
   ASSERT_NE(attendee, nullptr);
   ASSERT_EQ(attendee->parameters.size(), 2u);
-  EXPECT_EQ(attendee->parameters[0].values, (std::vector<std::string_view>{"mailto:a@x", "mailto:b@x"}));
+  EXPECT_EQ(attendee->parameters.begin()->name, "MEMBER");
+  EXPECT_EQ(attendee->parameters.begin()->values.to_vector(),
+            (std::vector<std::string_view>{"mailto:a@x", "mailto:b@x"}));
+  EXPECT_EQ(attendee->parameter("CN"), "Bo");
   EXPECT_EQ(attendee->value, "mailto:c@x");
   ASSERT_EQ(event.components.size(), 1u);
   EXPECT_EQ(event.components[0].name, "VALARM");
@@ -62,6 +65,24 @@ TEST(IcalParser, ValueKeepsColonsAndSemicolonsAfterTheFirstColon) {
   EXPECT_EQ(d->value, "a;b:c\\,d");
   EXPECT_EQ(unescape_text(d->value), "a;b:c,d");
   EXPECT_EQ(unescape_text("x\\ny\\Nz\\\\\\;\\q"), "x\ny\nz\\;\\q");
+}
+
+// Parameters are read from the line's text when asked: quoted values keep their delimiters,
+// and empty values count.
+TEST(IcalParser, ParametersAreReadFromTheLine) {
+  Result<IcalDocument> doc =
+      parse_ical("BEGIN:VCALENDAR\nx-a;p=\"a;b,c:d\",e;Q=;r=\"\":v:w\nX-B:plain\nEND:VCALENDAR\n");
+  ASSERT_TRUE(doc.ok()) << doc.error().text;
+  const IcalProperty& a = doc->components[0].properties[0];
+  std::vector<std::pair<std::string_view, std::vector<std::string_view>>> read;
+  for (const IcalParameter& p : a.parameters) read.emplace_back(p.name, p.values.to_vector());
+  EXPECT_EQ(read, (decltype(read){{"P", {"a;b,c:d", "e"}}, {"Q", {""}}, {"R", {""}}}));
+  EXPECT_EQ(a.value, "v:w");
+  EXPECT_EQ(a.parameter("R"), "");
+  const IcalProperty& b = doc->components[0].properties[1];
+  EXPECT_TRUE(b.parameters.empty());
+  EXPECT_EQ(b.parameters.size(), 0u);
+  EXPECT_EQ(b.parameter("P"), std::nullopt);
 }
 
 struct BadFeed {
