@@ -2,14 +2,18 @@
 
 namespace velmot::os {
 
-std::string sha256_hex(std::string_view bytes) {
+void append_sha256_hex(std::string& out, std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(64);
   for (std::uint8_t b : sha256(bytes)) {
     out.push_back(kHex[b >> 4]);
     out.push_back(kHex[b & 15]);
   }
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  std::string out;
+  out.reserve(64);
+  append_sha256_hex(out, bytes);
   return out;
 }
 

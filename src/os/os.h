@@ -40,6 +40,7 @@ std::uint64_t monotonic_ms();
 using Sha256Digest = std::array<std::uint8_t, 32>;
 Sha256Digest sha256(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);  // 64 lowercase hexadecimal digits
+void append_sha256_hex(std::string& out, std::string_view bytes);
 // True for exactly 64 hexadecimal digits in either case: a digest in text form.
 bool is_sha256_hex(std::string_view text);
 

@@ -82,9 +82,19 @@ std::uint64_t monotonic_ms() {
 }
 
 Sha256Digest sha256(std::string_view bytes) {
+  // The digest is fetched once and each thread keeps its context: looking the digest up and
+  // making a context on every call took longer than hashing a short text, and an import hashes
+  // one for every event.
+  static EVP_MD* const kSha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                                     &EVP_MD_CTX_free);
   Sha256Digest out{};
   unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out.data(), &len, EVP_sha256(), nullptr);
+  if (!kSha256 || !context || EVP_DigestInit_ex2(context.get(), kSha256, nullptr) != 1 ||
+      EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
+      EVP_DigestFinal_ex(context.get(), out.data(), &len) != 1) {
+    return Sha256Digest{};
+  }
   return out;
 }
 
@@ -124,19 +134,32 @@ Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path) {
   return ReadOnlyFile(std::move(handle));
 }
 
+// A regular file's size is known, so the bytes go straight into one buffer of that size (and one
+// byte more, where the read that finds the end lands); the buffer grows only for a file that
+// grows meanwhile or has no size.
 Result<std::string> ReadOnlyFile::read_at(std::uint64_t offset, std::size_t limit) {
+  constexpr std::size_t kPiece = 65536;
+  std::size_t first_size = kPiece;
+  struct stat st {};
+  if (::fstat(handle_->fd.get(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) >= offset) {
+    const std::uint64_t left = static_cast<std::uint64_t>(st.st_size) - offset;
+    first_size = left < std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(left) + 1 : left;
+  }
   std::string out;
-  char buf[65536];
-  while (out.size() < limit) {
-    const std::size_t want = std::min(sizeof buf, limit - out.size());
-    const ssize_t n = ::pread(handle_->fd.get(), buf, want, static_cast<off_t>(offset + out.size()));
+  std::size_t done = 0;
+  while (done < limit) {
+    if (done == out.size())
+      out.resize(std::min(limit, out.empty() ? first_size : out.size() + std::max(out.size(), kPiece)));
+    const ssize_t n =
+        ::pread(handle_->fd.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_error(errno);
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    done += static_cast<std::size_t>(n);
   }
+  out.resize(done);
   return out;
 }
 

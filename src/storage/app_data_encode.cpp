@@ -212,8 +212,16 @@ Result<std::string> encode_app_data(const AppData& data) {
   });
 }
 
+// The names, numbers and punctuation of one event take under 300 bytes; its texts come on top,
+// so a list of thousands is written into one buffer of the right size, never moved.
+std::size_t written_size(const CalendarEvent& e) {
+  return 300 + e.id.size() + e.title.size() + (e.provider_event_id ? e.provider_event_id->size() : 0);
+}
+
 Result<std::string> encode_calendar_events(const std::vector<CalendarEvent>& events) {
-  return written(2 + events.size() * 300, [&](Writer& w) {
+  std::size_t expected_size = 2;
+  for (const CalendarEvent& e : events) expected_size += written_size(e);
+  return written(expected_size, [&](Writer& w) {
     w.raw("[");
     for (const CalendarEvent& e : events) {
       if (w.out.size() > 1) w.raw(",");

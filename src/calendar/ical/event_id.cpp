@@ -17,13 +17,20 @@ std::string_view display_name(storage::CalendarSource source) {
 }  // namespace
 
 std::string event_id(storage::CalendarSource source, std::string_view uid, std::int64_t instant_ms) {
-  std::string bytes(display_name(source));
+  const std::string_view name = display_name(source);
+  std::string bytes;
+  bytes.reserve(name.size() + uid.size() + 10);
+  bytes += name;
   bytes += '\0';
   bytes += uid;
   bytes += '\0';
   const auto bits = static_cast<std::uint64_t>(instant_ms);
   for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((bits >> shift) & 0xFF);
-  return "ical-" + os::sha256_hex(bytes);
+  std::string id;
+  id.reserve(69);
+  id = "ical-";
+  os::append_sha256_hex(id, bytes);
+  return id;
 }
 
 }  // namespace velmot::calendar::ical

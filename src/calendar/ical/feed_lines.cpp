@@ -10,6 +10,12 @@ constexpr std::array<std::string_view, kEventFieldCount> kFieldNames = {
 
 }  // namespace
 
+// Room for every VEVENT kept is reserved at once, so none is moved as more come; the pages of
+// the room a feed does not use are never touched.
+FeedLines::FeedLines(const std::string& text, std::size_t max_events) : base_(text.data()), max_events_(max_events) {
+  events.reserve(max_events);
+}
+
 // Depth 1 is a calendar: the parser takes nothing else at the top.
 void FeedLines::begin_component(std::string_view name, int) {
   ++depth_;

@@ -53,7 +53,7 @@ struct EventLines {
 class FeedLines final : public IcalVisitor {
  public:
   // `text` is the buffer being read; `max_events` VEVENTs are kept, the rest only counted.
-  FeedLines(const std::string& text, std::size_t max_events) : base_(text.data()), max_events_(max_events) {}
+  FeedLines(const std::string& text, std::size_t max_events);
 
   void begin_component(std::string_view name, int line) override;
   void property(const IcalProperty& property) override;

@@ -186,6 +186,33 @@ struct FeedContext {
   }
 };
 
+// By start, keeping the production order among equal starts, then without each event whose id
+// equals the one before it. The order is found over indices and applied by swaps, so no event
+// is copied and none moved more than twice.
+void sort_and_drop_repeats(std::vector<CalendarEvent>& events) {
+  std::vector<std::uint32_t> order(events.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&events](std::uint32_t a, std::uint32_t b) { return events[a].start_ms < events[b].start_ms; });
+  // order[i] is the event that belongs at i; follow each cycle of the permutation once.
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    CalendarEvent held = std::move(events[i]);
+    std::uint32_t at = i;
+    while (order[at] != i) {
+      const std::uint32_t from = order[at];
+      events[at] = std::move(events[from]);
+      order[at] = at;
+      at = from;
+    }
+    events[at] = std::move(held);
+    order[at] = at;
+  }
+  events.erase(std::unique(events.begin(), events.end(),
+                           [](const CalendarEvent& a, const CalendarEvent& b) { return a.id == b.id; }),
+               events.end());
+}
+
 struct Key {
   std::string uid;
   std::int64_t ms = 0;
@@ -221,6 +248,9 @@ struct Master {
 class FeedImport {
  public:
   FeedImport(const FeedLines& feed, CalendarSource source, std::uint64_t now_ms) : feed_(feed) {
+    // Room for as many events as an import may produce, so the list is never moved as it grows;
+    // only the part a feed fills is ever touched.
+    out_.reserve(kMaxImportedEvents);
     ctx_.source = source;
     const std::int64_t now = signed_ms(now_ms);
     ctx_.window_first_ms = now - kWindowBeforeMs;
@@ -238,11 +268,7 @@ class FeedImport {
     }
     Status moved = emit_moved_instances();
     if (!moved) return moved.error();
-    std::stable_sort(out_.begin(), out_.end(),
-                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start_ms < b.start_ms; });
-    out_.erase(std::unique(out_.begin(), out_.end(),
-                           [](const CalendarEvent& a, const CalendarEvent& b) { return a.id == b.id; }),
-               out_.end());
+    sort_and_drop_repeats(out_);
     return std::move(out_);
   }
 
@@ -487,7 +513,11 @@ class FeedImport {
     event.all_day = all_day;
     event.alarm_at_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(0, occ.alarm_ms));
     event.source = ctx_.source;
-    event.provider_event_id = uid + "|" + std::to_string(slot_ms);
+    std::string& provider_id = event.provider_event_id.emplace();
+    provider_id.reserve(uid.size() + 21);
+    provider_id += uid;
+    provider_id += '|';
+    provider_id += std::to_string(slot_ms);
     event.updated_at_ms = updated_ms;
     out_.push_back(std::move(event));
     return {};
