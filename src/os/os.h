@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,25 @@ class ReadOnlyFile {
   struct Handle;
   explicit ReadOnlyFile(std::unique_ptr<Handle> handle) noexcept;
   std::unique_ptr<Handle> handle_;
+};
+
+// A file's bytes mapped into memory copy-on-write: they may be changed in place, and the changes
+// stay with this process (the file is never written). Pages never changed are the system's own
+// cached copy of the file, so nothing is copied or cleared for them.
+class MappedFile {
+ public:
+  // Errc::not_found when the file does not exist. An empty file maps to no bytes.
+  static Result<MappedFile> open(const std::string& path);
+  MappedFile(MappedFile&&) noexcept;
+  MappedFile& operator=(MappedFile&&) noexcept;
+  ~MappedFile();
+
+  std::span<char> bytes() const;
+
+ private:
+  struct View;
+  explicit MappedFile(std::unique_ptr<View> view) noexcept;
+  std::unique_ptr<View> view_;
 };
 
 // Creates or truncates `path` and writes all bytes; with `flush`, the data reaches the disk

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +162,37 @@ Result<std::string> ReadOnlyFile::read_at(std::uint64_t offset, std::size_t limi
   }
   out.resize(done);
   return out;
+}
+
+struct MappedFile::View {
+  void* address = nullptr;
+  std::size_t size = 0;
+  ~View() {
+    if (address) ::munmap(address, size);
+  }
+};
+
+MappedFile::MappedFile(std::unique_ptr<View> view) noexcept : view_(std::move(view)) {}
+MappedFile::MappedFile(MappedFile&&) noexcept = default;
+MappedFile& MappedFile::operator=(MappedFile&&) noexcept = default;
+MappedFile::~MappedFile() = default;
+
+std::span<char> MappedFile::bytes() const { return {static_cast<char*>(view_->address), view_->size}; }
+
+Result<MappedFile> MappedFile::open(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno_error(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return errno_error(errno);
+  if (!S_ISREG(st.st_mode)) return make_error("not a regular file");
+  auto view = std::make_unique<View>();
+  if (st.st_size > 0) {
+    view->size = static_cast<std::size_t>(st.st_size);
+    void* address = ::mmap(nullptr, view->size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd.get(), 0);
+    if (address == MAP_FAILED) return errno_error(errno);
+    view->address = address;
+  }
+  return MappedFile(std::move(view));
 }
 
 Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {

@@ -5,6 +5,7 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -183,6 +184,41 @@ Result<std::string> ReadOnlyFile::read_at(std::uint64_t offset, std::size_t limi
     out.append(buf, got);
   }
   return out;
+}
+
+struct MappedFile::View {
+  void* address = nullptr;
+  std::size_t size = 0;
+  ~View() {
+    if (address) ::UnmapViewOfFile(address);
+  }
+};
+
+MappedFile::MappedFile(std::unique_ptr<View> view) noexcept : view_(std::move(view)) {}
+MappedFile::MappedFile(MappedFile&&) noexcept = default;
+MappedFile& MappedFile::operator=(MappedFile&&) noexcept = default;
+MappedFile::~MappedFile() = default;
+
+std::span<char> MappedFile::bytes() const { return {static_cast<char*>(view_->address), view_->size}; }
+
+Result<MappedFile> MappedFile::open(const std::string& path) {
+  Result<UniqueHandle> file = open_for_reading(path);
+  if (!file) return file.error();
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file->get(), &size)) return last_win32_error();
+  auto view = std::make_unique<View>();
+  if (size.QuadPart > 0) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
+      return make_error("file too large to map");
+    }
+    const UniqueHandle mapping(::CreateFileMappingW(file->get(), nullptr, PAGE_WRITECOPY, 0, 0, nullptr));
+    if (!mapping) return last_win32_error();
+    void* address = ::MapViewOfFile(mapping.get(), FILE_MAP_COPY, 0, 0, 0);
+    if (!address) return last_win32_error();
+    view->address = address;
+    view->size = static_cast<std::size_t>(size.QuadPart);
+  }
+  return MappedFile(std::move(view));
 }
 
 Result<std::string> read_file_range(const std::string& path, std::uint64_t offset, std::size_t limit) {

@@ -95,6 +95,23 @@ TEST(Files, WriteReplaceCopyListReadWithNonAsciiAndLongPaths) {
   EXPECT_EQ(*open->read_at(50, 3), "");
   EXPECT_EQ(ReadOnlyFile::open(path_join(deep, "missing")).error().code, Errc::not_found);
 
+  // A mapped file may be changed in memory; the file itself keeps its bytes.
+  {
+    Result<MappedFile> mapped = MappedFile::open(copy);
+    ASSERT_TRUE(mapped.ok()) << mapped.error().text;
+    const std::span<char> bytes = mapped->bytes();
+    ASSERT_EQ(std::string_view(bytes.data(), bytes.size()), "new contents");
+    bytes[0] = 'N';
+    EXPECT_EQ(mapped->bytes()[0], 'N');
+  }
+  EXPECT_EQ(*read_file(copy), "new contents");
+  ASSERT_TRUE(write_file(temp, "", false).ok());
+  Result<MappedFile> empty = MappedFile::open(temp);
+  ASSERT_TRUE(empty.ok()) << empty.error().text;
+  EXPECT_TRUE(empty->bytes().empty());
+  ASSERT_TRUE(remove_file(temp).ok());
+  EXPECT_EQ(MappedFile::open(path_join(deep, "missing")).error().code, Errc::not_found);
+
   Result<std::vector<DirEntry>> entries = list_directory(deep);
   ASSERT_TRUE(entries.ok()) << entries.error().text;
   std::vector<std::string> names;

@@ -6,6 +6,7 @@
 
 #include "calendar/ical/ical_import.h"
 #include "calendar/zones/time_zone.h"
+#include "os/os.h"
 #include "storage/app_data.h"
 #include "storage/app_data_json.h"
 
@@ -73,13 +74,22 @@ VELMOT_INSPECT_COMMAND(ics, "ics FILE --source outlook|google --now MS [--zone I
     }
     velmot::calendar::zones::set_local_zone_override(z);
   }
-  std::string bytes;
-  std::string error;
-  if (!velmot::inspect::read_input(*file, bytes, error)) {
-    velmot::inspect::write_stderr_line(error);
-    return 1;
+  // A file is mapped copy-on-write, so the import reads it where the system caches it and copies
+  // only the pages it changes; standard input, or a file that cannot be mapped, is read.
+  std::optional<velmot::os::MappedFile> mapped;
+  if (*file != "-") {
+    if (velmot::Result<velmot::os::MappedFile> m = velmot::os::MappedFile::open(*file)) mapped = std::move(*m);
   }
-  const auto events = velmot::calendar::ical::import_calendar_feed_in_place(std::move(bytes), *source, *now);
+  std::string bytes;
+  if (!mapped) {
+    std::string error;
+    if (!velmot::inspect::read_input(*file, bytes, error)) {
+      velmot::inspect::write_stderr_line(error);
+      return 1;
+    }
+  }
+  const auto events = mapped ? velmot::calendar::ical::import_calendar_feed_in_place(mapped->bytes(), *source, *now)
+                             : velmot::calendar::ical::import_calendar_feed_in_place(std::move(bytes), *source, *now);
   if (!events) {
     velmot::inspect::write_stderr_line(events.error().text);
     return 1;

@@ -12,8 +12,18 @@ constexpr std::array<std::string_view, kEventFieldCount> kFieldNames = {
 
 // Room for every VEVENT kept is reserved at once, so none is moved as more come; the pages of
 // the room a feed does not use are never touched.
-FeedLines::FeedLines(const std::string& text, std::size_t max_events) : base_(text.data()), max_events_(max_events) {
+FeedLines::FeedLines(const char* text, std::size_t max_events) : base_(text), max_events_(max_events) {
   events.reserve(max_events);
+}
+
+bool FeedLines::wants(std::string_view name) const {
+  if (depth_ == 1) return name == "X-WR-TIMEZONE";
+  if (depth_ != 2 || !event_) return false;
+  if (name == "RDATE" || name == "EXDATE") return true;
+  for (const std::string_view field : kFieldNames) {
+    if (name == field) return true;
+  }
+  return false;
 }
 
 // Depth 1 is a calendar: the parser takes nothing else at the top.

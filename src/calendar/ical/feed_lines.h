@@ -53,8 +53,9 @@ struct EventLines {
 class FeedLines final : public IcalVisitor {
  public:
   // `text` is the buffer being read; `max_events` VEVENTs are kept, the rest only counted.
-  FeedLines(const std::string& text, std::size_t max_events);
+  FeedLines(const char* text, std::size_t max_events);
 
+  bool wants(std::string_view name) const override;
   void begin_component(std::string_view name, int line) override;
   void property(const IcalProperty& property) override;
   void end_component() override;

@@ -260,10 +260,11 @@ class FeedImport {
 
   Result<std::vector<CalendarEvent>> run() {
     if (feed_.event_count > kMaxFeedEvents) return make_error(too_many_events_message());
-    for (const EventLines& e : feed_.events) read_master(e);
+    titles_.resize(feed_.events.size());
+    for (std::size_t i = 0; i < feed_.events.size(); ++i) read_master(i);
     for (const EventLines& e : feed_.events) read_override(e);
-    for (const EventLines& e : feed_.events) {
-      Status s = emit_event(e);
+    for (std::size_t i = 0; i < feed_.events.size(); ++i) {
+      Status s = emit_event(i);
       if (!s) return s.error();
     }
     Status moved = emit_moved_instances();
@@ -283,7 +284,14 @@ class FeedImport {
     return rid ? ctx_.occurrence_instant(*rid) : std::nullopt;
   }
 
-  void read_master(const EventLines& e) {
+  // The title of the i-th VEVENT, worked out once for the masters pass and the events pass.
+  const std::string& title(std::size_t i) {
+    if (!titles_[i]) titles_[i] = title_of(feed_.events[i]);
+    return *titles_[i];
+  }
+
+  void read_master(std::size_t i) {
+    const EventLines& e = feed_.events[i];
     if (e.field(EventField::recurrence_id)) return;
     const std::string id = uid_of(e);
     if (id.empty()) return;
@@ -291,7 +299,7 @@ class FeedImport {
     if (is_cancelled(e)) return;
     Master& m = masters_[id];
     m = Master{};  // a later master replaces all of an earlier one's entry
-    m.title = title_of(e);
+    m.title = title(i);
     const std::optional<DateValue> start = date_property(e, EventField::dtstart);
     if (!start) return;
     if (start->is_date()) {
@@ -427,13 +435,14 @@ class FeedImport {
 
   static std::int64_t ceil_seconds(std::int64_t ms) { return ms >= 0 ? (ms + 999) / 1000 : ms / 1000; }
 
-  Status emit_event(const EventLines& e) {
+  Status emit_event(std::size_t i) {
+    const EventLines& e = feed_.events[i];
     if (is_cancelled(e)) return {};
     const std::string id = uid_of(e);
     if (id.empty()) return {};
     const bool has_master = master_uids_.contains(id);
     if (has_master && e.field(EventField::recurrence_id) && recurrence_ms(e)) return {};
-    const std::string title = title_of(e);
+    const std::string& event_title = title(i);
     const std::optional<DateValue> start = date_property(e, EventField::dtstart);
     if (!start) return {};
     const bool all_day = start->is_date();
@@ -462,7 +471,7 @@ class FeedImport {
     if (!occurrences) occurrences = std::vector<EventTimes>{first};
     for (const EventTimes& occ : *occurrences) {
       if (!ctx_.in_window(occ.start_ms)) continue;
-      std::string occurrence_title = title;
+      std::string occurrence_title = event_title;
       std::uint64_t occurrence_updated = updated;
       // Overrides belong to a series; an override without a master stands for itself and must
       // not find itself here, or it would vanish (it is no moved instance of anything either).
@@ -527,7 +536,8 @@ class FeedImport {
   FeedContext ctx_;
   std::unordered_set<std::string> master_uids_;
   std::unordered_map<std::string, Master> masters_;
-  std::vector<InstanceOverride> overrides_;  // in the order their slots first appeared
+  std::vector<InstanceOverride> overrides_;         // in the order their slots first appeared
+  std::vector<std::optional<std::string>> titles_;  // by VEVENT
   std::unordered_map<Key, std::size_t, KeyHash> override_index_;
   std::vector<CalendarEvent> out_;
   WorkBudget budget_{kExpansionSteps};
@@ -537,8 +547,8 @@ class FeedImport {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Parses inside `text`, which holds the views the import reads.
-Result<std::vector<CalendarEvent>> import_text(std::string text, CalendarSource source, std::uint64_t now_ms) {
-  FeedLines feed(text, kMaxFeedEvents);
+Result<std::vector<CalendarEvent>> import_text(std::span<char> text, CalendarSource source, std::uint64_t now_ms) {
+  FeedLines feed(text.data(), kMaxFeedEvents);
   const Status read = read_ical(text, feed);
   if (!read) return make_error("Could not parse calendar feed: " + read.error().text);
   return FeedImport(feed, source, now_ms).run();
@@ -551,15 +561,24 @@ Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, C
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // The rewritten copy is the one the parser unfolds in.
-  return import_text(rewrite_windows_zone_names(text), source, now_ms);
+  std::string copy = rewrite_windows_zone_names(text);
+  return import_text(copy, source, now_ms);
+}
+
+Result<std::vector<CalendarEvent>> import_calendar_feed_in_place(std::span<char> text, CalendarSource source,
+                                                                 std::uint64_t now_ms) {
+  if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
+  if (std::string_view(text.data(), text.size()).starts_with(kByteOrderMark)) {
+    text = text.subspan(kByteOrderMark.size());
+  }
+  std::optional<std::string> rewritten = rewritten_windows_zone_names(std::string_view(text.data(), text.size()));
+  if (rewritten) return import_text(*rewritten, source, now_ms);
+  return import_text(text, source, now_ms);
 }
 
 Result<std::vector<CalendarEvent>> import_calendar_feed_in_place(std::string text, CalendarSource source,
                                                                  std::uint64_t now_ms) {
-  if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
-  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
-  std::optional<std::string> rewritten = rewritten_windows_zone_names(text);
-  return import_text(rewritten ? std::move(*rewritten) : std::move(text), source, now_ms);
+  return import_calendar_feed_in_place(std::span<char>(text), source, now_ms);
 }
 
 Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source) {

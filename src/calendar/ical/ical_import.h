@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,11 @@ inline constexpr std::int64_t kWindowAfterMs = 5184000LL * 1000;
 // a usable zone fall back to the computer's local zone (time_zone.h, which a test can set).
 Result<std::vector<storage::CalendarEvent>> import_calendar_feed(std::string_view text, storage::CalendarSource source,
                                                                  std::uint64_t now_ms);
-// The same, parsing inside the string it is given, for a caller that holds the text in a copy
-// of its own: one 8 MiB copy fewer.
+// The same, parsing inside the bytes it is given, which it may change, for a caller that holds
+// the text in a copy of its own (a file mapped copy-on-write, say): one 8 MiB copy fewer.
+Result<std::vector<storage::CalendarEvent>> import_calendar_feed_in_place(std::span<char> text,
+                                                                          storage::CalendarSource source,
+                                                                          std::uint64_t now_ms);
 Result<std::vector<storage::CalendarEvent>> import_calendar_feed_in_place(std::string text,
                                                                           storage::CalendarSource source,
                                                                           std::uint64_t now_ms);

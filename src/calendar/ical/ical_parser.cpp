@@ -10,7 +10,10 @@ bool is_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Writes only a letter that changes, so a name already in capitals leaves its page untouched.
+void make_upper(char& c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
 
 Error parse_error(std::string_view what, int line) {
   return make_error(std::string(what) + " (line " + std::to_string(line) + ")");
@@ -64,7 +67,7 @@ class ContentLineReader {
   std::string_view read_name() {
     char* start = p_;
     while (p_ != end_ && is_name_char(*p_)) {
-      *p_ = upper(*p_);
+      make_upper(*p_);
       ++p_;
     }
     return std::string_view(start, static_cast<std::size_t>(p_ - start));
@@ -105,6 +108,16 @@ class ComponentReader {
     return {};
   }
 
+  // Whether a folded line may go unread past its first piece [begin, end): when that piece holds
+  // its name and parameters whole (so they are checked), it is a property of an open component,
+  // and the visitor does not want it. Its value is text, which needs no check.
+  bool can_pass_over(char* begin, char* end, int line) {
+    if (depth_ == 0) return false;
+    Result<IcalProperty> head = ContentLineReader(begin, end, line).read();
+    if (!head || head->name == "BEGIN" || head->name == "END") return false;
+    return !visitor_.wants(head->name);
+  }
+
   Status finish(int last_line) {
     if (depth_ != 0) {
       const Open& innermost = open_[depth_ - 1];
@@ -128,7 +141,7 @@ class ComponentReader {
     char* p = const_cast<char*>(name.data());
     for (std::size_t i = 0; i < name.size(); ++i) {
       if (!is_name_char(p[i])) return {};
-      p[i] = upper(p[i]);
+      make_upper(p[i]);
     }
     return name;
   }
@@ -249,22 +262,24 @@ const IcalProperty* IcalComponent::property(std::string_view wanted) const {
   return nullptr;
 }
 
-// Unfolds in place: every line is moved to where the previous one ended, which is never after
-// where it stood, so the views of earlier lines stay valid while later ones are moved in.
-Status read_ical(std::string& buffer, IcalVisitor& visitor) {
-  char* const data = buffer.data();
-  const std::size_t size = buffer.size();
+// A folded line is unfolded inside its own bytes: each continuation is moved to where the line
+// so far ends, which is never after where it stood, and no other line moves.
+Status read_ical(std::span<char> text, IcalVisitor& visitor) {
+  char* const data = text.data();
+  const std::size_t size = text.size();
   ComponentReader reader(visitor);
 
-  std::size_t written = 0;  // the unfolded text is data[0, written)
   std::size_t logical_begin = 0;
+  std::size_t logical_end = 0;  // the end of the line's unfolded text so far
   int logical_line = 0;
   bool have_logical = false;
+  bool folded = false;
+  bool passed_over = false;  // folded and not wanted: continuations stay where they are
   int line = 0;
   std::size_t pos = 0;
-  auto keep = [&](std::size_t from, std::size_t length) {
-    if (written != from) std::memmove(data + written, data + from, length);
-    written += length;
+  auto add_logical = [&]() -> Status {
+    if (passed_over) return {};
+    return reader.add_line(data + logical_begin, data + logical_end, logical_line);
   };
   while (pos < size) {
     ++line;
@@ -276,33 +291,39 @@ Status read_ical(std::string& buffer, IcalVisitor& visitor) {
     pos = next;
     if (end > begin && (data[begin] == ' ' || data[begin] == '\t')) {
       if (!have_logical) return parse_error("continuation line without a content line", line);
-      keep(begin + 1, end - begin - 1);
+      if (!folded) {
+        folded = true;
+        passed_over = reader.can_pass_over(data + logical_begin, data + logical_end, logical_line);
+      }
+      if (!passed_over) {
+        std::memmove(data + logical_end, data + begin + 1, end - begin - 1);
+        logical_end += end - begin - 1;
+      }
       continue;
     }
     if (have_logical) {
-      Status added = reader.add_line(data + logical_begin, data + written, logical_line);
+      Status added = add_logical();
       if (!added) return added.error();
     }
-    logical_begin = written;
+    logical_begin = begin;
+    logical_end = end;
     logical_line = line;
     have_logical = true;
-    keep(begin, end - begin);
+    folded = false;
+    passed_over = false;
   }
   if (have_logical) {
-    Status added = reader.add_line(data + logical_begin, data + written, logical_line);
+    Status added = add_logical();
     if (!added) return added.error();
   }
-  Status finished = reader.finish(line == 0 ? 1 : line);
-  if (!finished) return finished.error();
-  buffer.resize(written);
-  return {};
+  return reader.finish(line == 0 ? 1 : line);
 }
 
 Result<IcalDocument> parse_ical_in_place(std::string text) {
   IcalDocument doc;
   doc.unfolded = std::make_unique<std::string>(std::move(text));
   TreeBuilder builder(doc);
-  Status read = read_ical(*doc.unfolded, builder);
+  Status read = read_ical(std::span<char>(doc.unfolded->data(), doc.unfolded->size()), builder);
   if (!read) return read.error();
   return doc;
 }

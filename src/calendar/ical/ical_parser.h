@@ -5,12 +5,16 @@
 // only on request (`unescape_text`), because the value type decides whether they apply.
 //
 // `read_ical` hands each component and property to a visitor as it reads them, so a caller keeps
-// only what it uses; `parse_ical` keeps everything, as a tree.
+// only what it uses; `parse_ical` keeps everything, as a tree. The text is read where it lies:
+// a folded line is unfolded inside its own bytes, and only when its text is wanted, and nothing
+// else is written but the lower-case letters of names, so a text mapped copy-on-write stays
+// shared with the file's cache wherever no line needs changing.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,7 +113,8 @@ struct IcalComponent {
   const IcalProperty* property(std::string_view name) const;
 };
 
-// The parsed text. Every view points into `unfolded`, which the document owns and never moves.
+// The parsed text. Every view points into `unfolded` (the text with each folded line unfolded
+// inside its own bytes), which the document owns and never moves.
 struct IcalDocument {
   std::unique_ptr<std::string> unfolded;
   std::vector<IcalComponent> components;  // the top-level components, in document order
@@ -121,6 +126,9 @@ inline constexpr int kMaxComponentDepth = 32;
 // What `read_ical` finds, in document order. Every view points into the text being read.
 class IcalVisitor {
  public:
+  // Whether the visitor reads a property of that name, in the innermost open component: a folded
+  // line that is not wanted is checked without being unfolded, and not handed on.
+  virtual bool wants(std::string_view) const { return true; }
   virtual void begin_component(std::string_view name, int line) = 0;
   // A property of the innermost open component.
   virtual void property(const IcalProperty& property) = 0;
@@ -130,10 +138,10 @@ class IcalVisitor {
   ~IcalVisitor() = default;
 };
 
-// Unfolds `text` in place (it ends no longer than it was) and checks every line, telling
-// `visitor` what it reads. Fails with a description that ends in the line number, such as
+// Checks every line of `text`, unfolding in place the lines it hands on and telling `visitor`
+// what it reads. Fails with a description that ends in the line number, such as
 // "END:VEVENT without BEGIN (line 12)"; the visitor may have been told of lines before it.
-Status read_ical(std::string& text, IcalVisitor& visitor);
+Status read_ical(std::span<char> text, IcalVisitor& visitor);
 
 // The whole tree; fails as `read_ical` does.
 Result<IcalDocument> parse_ical(std::string_view text);

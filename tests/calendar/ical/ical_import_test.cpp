@@ -292,6 +292,9 @@ TEST_F(FeedImport, LinesItDoesNotKeepAreStillChecked) {
   for (int i = 0; i < 2501; ++i) many += vevent("UID:e" + std::to_string(i) + "\r\n");
   const Case cases[] = {
       {vevent("UID:a\r\nX-NOTE;LANG:x\r\n"), "expected '=' after parameter name (line 5)"},
+      // Folded lines the import does not read: the fault after the fold, and before it.
+      {vevent("UID:a\r\nX-NOTE;LANG=\"e\r\n n:x\r\n"), "unterminated quoted parameter value (line 5)"},
+      {vevent("UID:a\r\nX-NOTE;=e:a long\r\n  note\r\n"), "invalid parameter name (line 5)"},
       {vevent("UID:a\r\nBEGIN:VALARM\r\nTRIGGER;X-P=\"-PT5M:1\r\nEND:VALARM\r\n"),
        "unterminated quoted parameter value (line 6)"},
       {vevent("UID:a\r\nBEGIN:VALARM\r\nEND:VTODO\r\n"), "END:VTODO does not close BEGIN:VALARM (line 6)"},
@@ -302,6 +305,16 @@ TEST_F(FeedImport, LinesItDoesNotKeepAreStillChecked) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(import_error(feed(c.body)), std::string("Could not parse calendar feed: ") + c.error);
   }
+}
+
+// A folded line the import does not read is passed over whole, and the lines after it are read
+// as ever; a folded line it reads is unfolded.
+TEST_F(FeedImport, FoldedLinesAroundTheOnesItReads) {
+  const std::string text =
+      feed(vevent("UID:a\r\nDESCRIPTION:a long\r\n text\r\n  with DTSTART:20240620T090000Z\r\n"
+                  "SUMMARY:Fol\r\n ded\r\nDTSTART:2024061\r\n 1T090000Z\r\n"
+                  "X-A:1\r\n 2\r\nDURATION:PT1H\r\n"));
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Folded | 2024-06-11 09:00 - 2024-06-11 10:00"}));
 }
 
 // Only a calendar's own VEVENTs count, each with its own first line of a name (the floating
