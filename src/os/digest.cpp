@@ -4,10 +4,13 @@ namespace velmot::os {
 
 void append_sha256_hex(std::string& out, std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
+  char digits[64];
+  char* d = digits;
   for (std::uint8_t b : sha256(bytes)) {
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 15]);
+    *d++ = kHex[b >> 4];
+    *d++ = kHex[b & 15];
   }
+  out.append(digits, sizeof digits);
 }
 
 std::string sha256_hex(std::string_view bytes) {

@@ -187,13 +187,15 @@ struct FeedContext {
 };
 
 // By start, keeping the production order among equal starts, then without each event whose id
-// equals the one before it. The order is found over indices and applied by swaps, so no event
-// is copied and none moved more than twice.
+// equals the one before it. The order is found over (start, index) pairs, whose index keeps the
+// production order, and applied by moves along the cycles of the permutation, so no event is
+// copied and none moved more than twice.
 void sort_and_drop_repeats(std::vector<CalendarEvent>& events) {
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(events.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) keys[i] = {events[i].start_ms, i};
+  std::sort(keys.begin(), keys.end());
   std::vector<std::uint32_t> order(events.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&events](std::uint32_t a, std::uint32_t b) { return events[a].start_ms < events[b].start_ms; });
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = keys[i].second;
   // order[i] is the event that belongs at i; follow each cycle of the permutation once.
   for (std::uint32_t i = 0; i < order.size(); ++i) {
     if (order[i] == i) continue;
@@ -213,17 +215,8 @@ void sort_and_drop_repeats(std::vector<CalendarEvent>& events) {
                events.end());
 }
 
-struct Key {
-  std::string uid;
-  std::int64_t ms = 0;
-  bool operator==(const Key&) const = default;
-};
-
-struct KeyHash {
-  std::size_t operator()(const Key& k) const {
-    return std::hash<std::string>()(k.uid) ^ (std::hash<std::int64_t>()(k.ms) * 0x9E3779B97F4A7C15ULL);
-  }
-};
+// Where each override of a UID is stored, by its RECURRENCE-ID in ms.
+using OverrideSlots = std::unordered_map<std::int64_t, std::size_t>;
 
 struct InstanceOverride {
   std::string uid;
@@ -339,10 +332,9 @@ class FeedImport {
     }
     o.cancelled = is_cancelled(e);
     o.sequence = sequence_of(e);
-    Key key{o.uid, o.recurrence_ms};
-    const auto found = override_index_.find(key);
-    if (found == override_index_.end()) {
-      override_index_.emplace(std::move(key), overrides_.size());
+    OverrideSlots& slots = override_index_[o.uid];
+    const auto [found, inserted] = slots.try_emplace(o.recurrence_ms, overrides_.size());
+    if (inserted) {
       overrides_.push_back(std::move(o));
       return;
     }
@@ -352,9 +344,16 @@ class FeedImport {
     }
   }
 
-  const InstanceOverride* override_at(const std::string& uid, std::int64_t ms) const {
-    const auto found = override_index_.find(Key{uid, ms});
-    return found == override_index_.end() ? nullptr : &overrides_[found->second];
+  // The overrides of a UID, looked up once for all the occurrences of its series.
+  const OverrideSlots* overrides_of(const std::string& uid) const {
+    const auto found = override_index_.find(uid);
+    return found == override_index_.end() ? nullptr : &found->second;
+  }
+
+  const InstanceOverride* override_at(const OverrideSlots* slots, std::int64_t ms) const {
+    if (!slots) return nullptr;
+    const auto found = slots->find(ms);
+    return found == slots->end() ? nullptr : &overrides_[found->second];
   }
 
   // The occurrences of the VEVENT's recurrence set inside the window, or nullopt when the set
@@ -469,13 +468,14 @@ class FeedImport {
     if (too_many) return make_error(expansion_message());
     if (too_costly) return make_error(std::string(kTooMuchWorkMessage));
     if (!occurrences) occurrences = std::vector<EventTimes>{first};
+    // Overrides belong to a series; an override without a master stands for itself and must
+    // not find itself here, or it would vanish (it is no moved instance of anything either).
+    const OverrideSlots* slots = has_master ? overrides_of(id) : nullptr;
     for (const EventTimes& occ : *occurrences) {
       if (!ctx_.in_window(occ.start_ms)) continue;
       std::string occurrence_title = event_title;
       std::uint64_t occurrence_updated = updated;
-      // Overrides belong to a series; an override without a master stands for itself and must
-      // not find itself here, or it would vanish (it is no moved instance of anything either).
-      const InstanceOverride* o = has_master ? override_at(id, occ.start_ms) : nullptr;
+      const InstanceOverride* o = override_at(slots, occ.start_ms);
       if (o) {
         if (o->cancelled || o->start_ms) continue;
         if (o->title) occurrence_title = *o->title;
@@ -538,7 +538,7 @@ class FeedImport {
   std::unordered_map<std::string, Master> masters_;
   std::vector<InstanceOverride> overrides_;         // in the order their slots first appeared
   std::vector<std::optional<std::string>> titles_;  // by VEVENT
-  std::unordered_map<Key, std::size_t, KeyHash> override_index_;
+  std::unordered_map<std::string, OverrideSlots> override_index_;
   std::vector<CalendarEvent> out_;
   WorkBudget budget_{kExpansionSteps};
   std::unordered_map<const TimeZone*, WallWindow> wall_windows_;  // by the zone series expand in
