@@ -16,6 +16,7 @@ namespace velmot::storage {
 namespace {
 
 struct InvalidText {};
+constexpr std::string_view kInvalidText = "state text is not valid UTF-8";
 
 class Writer {
  public:
@@ -177,9 +178,23 @@ Result<std::string> written(std::size_t expected_size, Write&& write) {
   try {
     write(w);
   } catch (const InvalidText&) {
-    return make_error("state text is not valid UTF-8");
+    return make_error(std::string(kInvalidText));
   }
   return std::move(w.out);
+}
+
+// The names, numbers and punctuation of one event take under 300 bytes; its texts come on top,
+// so a list of thousands is written into one buffer of the right size, never moved.
+std::size_t written_size(const CalendarEvent& e) {
+  return 300 + e.id.size() + e.title.size() + (e.provider_event_id ? e.provider_event_id->size() : 0);
+}
+
+// Texts are mostly ASCII, which is valid UTF-8 as it stands.
+bool valid_text(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return os::is_valid_utf8(text);
+  }
+  return true;
 }
 
 }  // namespace
@@ -212,23 +227,39 @@ Result<std::string> encode_app_data(const AppData& data) {
   });
 }
 
-// The names, numbers and punctuation of one event take under 300 bytes; its texts come on top,
-// so a list of thousands is written into one buffer of the right size, never moved.
-std::size_t written_size(const CalendarEvent& e) {
-  return 300 + e.id.size() + e.title.size() + (e.provider_event_id ? e.provider_event_id->size() : 0);
-}
-
 Result<std::string> encode_calendar_events(const std::vector<CalendarEvent>& events) {
   std::size_t expected_size = 2;
   for (const CalendarEvent& e : events) expected_size += written_size(e);
-  return written(expected_size, [&](Writer& w) {
-    w.raw("[");
-    for (const CalendarEvent& e : events) {
-      if (w.out.size() > 1) w.raw(",");
-      write_event(w, e);
+  std::string out;
+  out.reserve(expected_size);
+  const Status encoded = write_calendar_events(events, [&out](std::string_view piece) { out.append(piece); });
+  if (!encoded) return encoded.error();
+  return out;
+}
+
+// Every text is checked first, so a failure hands nothing on; then the writer cannot throw.
+Status write_calendar_events(const std::vector<CalendarEvent>& events,
+                             const std::function<void(std::string_view)>& write) {
+  for (const CalendarEvent& e : events) {
+    if (!valid_text(e.id) || !valid_text(e.title) || (e.provider_event_id && !valid_text(*e.provider_event_id))) {
+      return make_error(std::string(kInvalidText));
     }
-    w.raw("]");
-  });
+  }
+  constexpr std::size_t kPiece = 65536;
+  Writer w;
+  w.out.reserve(kPiece + 4096);
+  w.raw("[");
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i > 0) w.raw(",");
+    write_event(w, events[i]);
+    if (w.out.size() >= kPiece) {
+      write(w.out);
+      w.out.clear();
+    }
+  }
+  w.raw("]");
+  write(w.out);
+  return {};
 }
 
 }  // namespace velmot::storage

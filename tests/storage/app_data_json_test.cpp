@@ -94,6 +94,30 @@ TEST(EncodeCalendarEvents, ArrayOfEventsInTheDocumentForm) {
   EXPECT_FALSE(encode_calendar_events({second}).ok());
 }
 
+// A long list goes out in several pieces that together are its array; a text that is not UTF-8
+// anywhere in it fails the list before any piece goes out.
+TEST(EncodeCalendarEvents, WrittenInPiecesOrNotAtAll) {
+  CalendarEvent event = full_record().calendar_events.at("outlook:abc");
+  const std::string one = R"({"id":"outlook:abc","title":"Stand-up","start_ms":10,"end_ms":20,"all_day":true,)"
+                          R"("alarm_at_ms":5,"source":"google","provider_event_id":"uid-1","updated_at_ms":7,)"
+                          R"("alarm_acknowledged":true,"snooze_until_ms":null})";
+  std::vector<CalendarEvent> events(1000, event);
+  std::string want = "[" + one;
+  for (std::size_t i = 1; i < events.size(); ++i) want += "," + one;
+  want += "]";
+  std::vector<std::string> pieces;
+  ASSERT_TRUE(write_calendar_events(events, [&](std::string_view piece) { pieces.emplace_back(piece); }).ok());
+  EXPECT_GT(pieces.size(), 2u);
+  std::string got;
+  for (const std::string& piece : pieces) got += piece;
+  EXPECT_EQ(got, want);
+
+  events.back().provider_event_id = "uid\xFF";
+  pieces.clear();
+  EXPECT_FALSE(write_calendar_events(events, [&](std::string_view piece) { pieces.emplace_back(piece); }).ok());
+  EXPECT_TRUE(pieces.empty());
+}
+
 TEST(EncodeAppData, RefusesTextThatIsNotUtf8) {
   AppData d;
   d.calendar_event_tombstones["bad\xC3"] = 1;

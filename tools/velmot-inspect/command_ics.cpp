@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -94,11 +95,12 @@ VELMOT_INSPECT_COMMAND(ics, "ics FILE --source outlook|google --now MS [--zone I
     velmot::inspect::write_stderr_line(events.error().text);
     return 1;
   }
-  const velmot::Result<std::string> out = velmot::storage::encode_calendar_events(*events);
-  if (!out) {
-    velmot::inspect::write_stderr_line(out.error().text);
+  const velmot::Status written = velmot::storage::write_calendar_events(
+      *events, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+  if (!written) {
+    velmot::inspect::write_stderr_line(written.error().text);
     return 1;
   }
-  velmot::inspect::write_stdout(*out);
+  std::fflush(stdout);
   return 0;
 }
