@@ -12,9 +12,6 @@ inline Errc errc_of(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return Errc::not_found;
-    // Replacing a file that another program has open is refused as access denied, even when
-    // that program shares it for deletion.
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return Errc::in_use;
     default: return Errc::failed;

@@ -262,7 +262,12 @@ Status write_file(const std::string& path, std::string_view bytes, bool flush) {
 Status move_file_replace(const std::string& from, const std::string& to) {
   if (!::MoveFileExW(win32_path(from).c_str(), win32_path(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return last_win32_error();
+    const DWORD code = ::GetLastError();
+    Error error = win32_error(code);
+    // A target that another program has open is refused as access denied, even when that program
+    // shares it for deletion.
+    if (code == ERROR_ACCESS_DENIED) error.code = Errc::in_use;
+    return error;
   }
   return {};
 }
