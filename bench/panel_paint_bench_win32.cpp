@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui_thread_state_win32.h"
+#include "ui/ui_thread_state_win32.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "os/unique_win32.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "e2e/e2e_support_win32.h"
 #include "e2e/fake_player_win32.h"
 #include "media/media_watcher.h"

@@ -10,7 +10,7 @@
 
 #include "alarm/alarm_message.h"
 #include "alarm/tone_player.h"
-#include "app/signals.h"
+#include "shared_state/signals.h"
 #include "os/utf16_win32.h"
 
 namespace velmot::alarm {

@@ -3,7 +3,7 @@
 #include "alarm/alarm_message.h"
 #include "alarm/alarm_schedule.h"
 #include "alarm/alarm_tone.h"
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "storage/alarm_settings.h"
 
 namespace velmot::alarm {

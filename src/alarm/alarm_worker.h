@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "alarm/alarm_box.h"
-#include "app/signals.h"
+#include "shared_state/signals.h"
 #include "os/local_time.h"
 
 namespace velmot::alarm {

@@ -1,6 +1,6 @@
 #include "alarm/power_monitor.h"
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 
 namespace velmot::alarm {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "alarm/power_plan.h"
-#include "app/signals.h"
+#include "shared_state/signals.h"
 
 namespace velmot::alarm {
 

@@ -5,8 +5,8 @@
 #include "alarm/alarm_worker.h"
 #include "alarm/power_calls.h"
 #include "alarm/power_monitor.h"
-#include "app/shared_state.h"
-#include "app/tray_balloon.h"
+#include "shared_state/shared_state.h"
+#include "shared_state/tray_balloon.h"
 #include "media/player_control.h"
 #include "os/os.h"
 

@@ -1,7 +1,7 @@
 // The bodies of the power monitor and alarm worker threads, with Windows behind their services.
 #pragma once
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 
 namespace velmot::app {
 

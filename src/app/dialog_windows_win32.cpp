@@ -1,6 +1,6 @@
 #include "app/dialog_windows_win32.h"
 
-#include "app/ui_thread_state_win32.h"
+#include "ui/ui_thread_state_win32.h"
 
 namespace velmot::app {
 

@@ -1,7 +1,7 @@
 #include "app/panel_toggle_win32.h"
 
-#include "app/signals.h"
-#include "app/window_cell_win32.h"
+#include "shared_state/signals.h"
+#include "shared_state/window_cell_win32.h"
 #include "ui/panel_layout.h"
 
 namespace velmot::app {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/shared_state.h"
-#include "app/standard_error.h"
+#include "shared_state/shared_state.h"
+#include "shared_state/standard_error.h"
 #include "storage/cloud_state.h"
 
 namespace velmot::app {

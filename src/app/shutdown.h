@@ -1,7 +1,7 @@
 // The last step of shutdown, after every worker has been joined.
 #pragma once
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 
 namespace velmot::app {
 

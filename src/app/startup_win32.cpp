@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/alarm_threads_win32.h"
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "app/shutdown.h"
-#include "app/standard_error.h"
+#include "shared_state/standard_error.h"
 #include "app/user_interface_win32.h"
-#include "app/worker_thread.h"
+#include "shared_state/worker_thread.h"
 #include "calendar/feed/trace_file_sink.h"
 #include "calendar/sync_worker.h"
 #include "media/media_watcher.h"

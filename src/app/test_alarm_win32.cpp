@@ -6,8 +6,8 @@
 
 #include "alarm/alarm_tone.h"
 #include "alarm/tone_player.h"
-#include "app/thread_name.h"
-#include "app/shared_state.h"
+#include "shared_state/thread_name.h"
+#include "shared_state/shared_state.h"
 #include "app/tray_commands.h"
 
 namespace velmot::app {

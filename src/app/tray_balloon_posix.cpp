@@ -1,4 +1,4 @@
-#include "app/tray_balloon.h"
+#include "shared_state/tray_balloon.h"
 
 namespace velmot::app {
 

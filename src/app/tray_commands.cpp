@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/local_reminder.h"
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "os/saturating.h"
 #include "storage/app_data.h"
 

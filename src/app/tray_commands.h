@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 #include "app/tray_menu.h"
 
 namespace velmot::app {

@@ -2,11 +2,11 @@
 
 #include "app/dialog_windows_win32.h"
 #include "app/panel_toggle_win32.h"
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "app/test_alarm_win32.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
-#include "app/ui_thread_state_win32.h"
+#include "ui/ui_thread_state_win32.h"
 #include "media/player_control.h"
 #include "os/os.h"
 

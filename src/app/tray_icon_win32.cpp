@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/signals.h"
-#include "app/tray_balloon.h"
+#include "shared_state/signals.h"
+#include "shared_state/tray_balloon.h"
 #include "os/utf16_win32.h"
 
 namespace velmot::app {

@@ -6,7 +6,7 @@
 #include "ui/panel_window_win32.h"
 #include "ui/reminder_dialog_win32.h"
 #include "app/tray_icon_win32.h"
-#include "app/ui_thread_state_win32.h"
+#include "ui/ui_thread_state_win32.h"
 #include "calendar/settings_dialog_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "calendar/feed/credential_vault.h"
 #include "os/result.h"
 

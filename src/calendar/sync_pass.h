@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "calendar/feed/credential_vault.h"
 #include "calendar/feed/feed_url.h"
 #include "os/result.h"

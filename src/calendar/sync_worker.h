@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "app/shared_state.h"
-#include "app/signal_channel.h"
+#include "shared_state/shared_state.h"
+#include "shared_state/signal_channel.h"
 #include "calendar/sync_pass.h"
 
 namespace velmot::calendar {

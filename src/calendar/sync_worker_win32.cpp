@@ -1,6 +1,6 @@
 #include "calendar/sync_worker.h"
 
-#include "app/tray_balloon.h"
+#include "shared_state/tray_balloon.h"
 #include "calendar/feed/credential_vault.h"
 #include "calendar/feed/feed_fetch.h"
 #include "calendar/ical/ical_import.h"

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "media/audio_tag_reader.h"
 #include "media/cover_art.h"
 #include "media/recognition.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 #include "media/audio_tags.h"
 #include "media/potplayer.h"
 #include "media/watch_policy.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/ui_thread_state_win32.h"
+#include "ui/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 #include "ui/panel_text.h"

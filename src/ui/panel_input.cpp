@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "ui/shelf_rows.h"
 
 namespace velmot::ui {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 #include "os/result.h"
 #include "ui/panel_layout.h"
 

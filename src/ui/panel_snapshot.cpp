@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 
 namespace velmot::ui {
 

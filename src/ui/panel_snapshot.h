@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 #include "storage/app_data.h"
 #include "ui/shelf_rows.h"
 

@@ -1,7 +1,7 @@
 #include "ui/panel_window_win32.h"
 
-#include "app/shared_state.h"
-#include "app/ui_thread_state_win32.h"
+#include "shared_state/shared_state.h"
+#include "ui/ui_thread_state_win32.h"
 #include "media/player_control.h"
 #include "os/os.h"
 #include "os/unique_win32.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/shared_state.h"
-#include "app/ui_thread_state_win32.h"
+#include "shared_state/shared_state.h"
+#include "ui/ui_thread_state_win32.h"
 #include "os/label_colours_win32.h"
 #include "os/os.h"
 #include "os/utf16_win32.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "os/saturating.h"
 #include "os/text.h"
 #include "ui/local_reminder.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 
 namespace velmot::ui {
 

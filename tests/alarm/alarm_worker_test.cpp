@@ -10,7 +10,7 @@
 #include "alarm/alarm_schedule.h"
 #include "alarm/alarm_tone.h"
 #include "alarm_events.h"
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/app_data_json.h"

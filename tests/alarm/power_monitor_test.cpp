@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "alarm_events.h"
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "test_support/poison_state.h"
 
 namespace velmot::alarm {

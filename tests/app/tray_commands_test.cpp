@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/local_reminder.h"
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "os/os.h"
 #include "storage/app_data_json.h"
 #include "storage/state_store.h"

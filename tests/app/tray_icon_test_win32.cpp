@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/message_window_win32.h"
-#include "app/signals.h"
-#include "app/tray_balloon.h"
-#include "app/ui_thread_state_win32.h"
+#include "shared_state/signals.h"
+#include "shared_state/tray_balloon.h"
+#include "ui/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
 
 namespace velmot::app {

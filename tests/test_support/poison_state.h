@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 
 namespace velmot::test_support {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "ui/panel_snapshot.h"
 #include "test_support/poison_state.h"
 

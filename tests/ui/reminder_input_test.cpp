@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shared_state.h"
+#include "shared_state/shared_state.h"
 #include "os/os.h"
 #include "storage/state_store.h"
 #include "test_support/poison_state.h"

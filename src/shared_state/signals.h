@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/poisonable_mutex.h"
-#include "app/set_once.h"
-#include "app/signal_channel.h"
+#include "shared_state/poisonable_mutex.h"
+#include "shared_state/set_once.h"
+#include "shared_state/signal_channel.h"
 #include "os/os.h"
 
 namespace velmot::app {

@@ -1,11 +1,11 @@
-#include "app/worker_thread.h"
+#include "shared_state/worker_thread.h"
 
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
-#include "app/standard_error.h"
-#include "app/thread_name.h"
+#include "shared_state/standard_error.h"
+#include "shared_state/thread_name.h"
 
 namespace velmot::app {
 

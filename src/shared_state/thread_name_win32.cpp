@@ -1,4 +1,4 @@
-#include "app/thread_name.h"
+#include "shared_state/thread_name.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/panel_gesture.h"
+#include "ui/panel_gesture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/poisonable_mutex.h"
+#include "shared_state/poisonable_mutex.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/signals.h"
+#include "shared_state/signals.h"
 #include "storage/state_store.h"
 
 namespace velmot::app {

@@ -1,4 +1,4 @@
-#include "app/signal_channel.h"
+#include "shared_state/signal_channel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/standard_error.h"
+#include "shared_state/standard_error.h"
 
 #include <cstdio>
 #include <string>

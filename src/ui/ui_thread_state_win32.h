@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "app/gdiplus_session_win32.h"
-#include "app/panel_gesture.h"
+#include "ui/gdiplus_session_win32.h"
+#include "ui/panel_gesture.h"
 #include "os/unique_win32.h"
 #include "ui/image_cache.h"
 #include "ui/panel_layout.h"
