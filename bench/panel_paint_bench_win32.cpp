@@ -102,7 +102,7 @@ double median_ms(int runs, Paint paint) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
-  if (!app::ui_thread_state().gdiplus.start()) return 1;
+  if (!ui::ui_thread_state().gdiplus.start()) return 1;
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
   const std::string folder = os::path_join(temp, "velmot-panel-bench-" + std::to_string(os::process_id()));
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     draw(steps);
     BitBlt(target, 0, 0, ui::kPanelWidth, ui::kPanelHeight, memory, 0, 0, SRCCOPY);
   };
-  ui::ImageCache<os::UniqueGdiObject>& cache = app::ui_thread_state().panel_images;
+  ui::ImageCache<os::UniqueGdiObject>& cache = ui::ui_thread_state().panel_images;
   const auto draw_all = [&](const auto& steps) { ui::draw_steps(memory, steps); };
   const double cold = median_ms(runs, [&] {
     cache.clear();

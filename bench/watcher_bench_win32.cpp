@@ -104,7 +104,7 @@ int run(int runs, int cpu_runs) {
   // publishes, and neither searches the handles nor saves.
   Result<storage::StateStore> store = storage::open_store_in(dir.file("data"));
   if (!store) return 1;
-  const app::SharedStateHandle state = app::make_shared_state(std::move(store).value());
+  const shared_state::SharedStateHandle state = shared_state::make_shared_state(std::move(store).value());
   const media::WatchServices services = media::player_watch_services();
   media::WatcherMemory memory;
   memory.resolution_time_ms = services.monotonic_ms();

@@ -28,7 +28,7 @@ struct CloserFlags {
 // A modal box blocks its thread, so another one watches for the stop and closes it by its title.
 void close_when_stopping(const std::wstring& title, CloserFlags& flags) {
   while (!flags.done.load(std::memory_order_acquire)) {
-    if (app::stop_requested.load(std::memory_order_acquire)) {
+    if (shared_state::stop_requested.load(std::memory_order_acquire)) {
       const HWND box = FindWindowW(nullptr, title.c_str());
       if (box && PostMessageW(box, WM_CLOSE, 0, 0)) {
         flags.closed.store(true, std::memory_order_release);

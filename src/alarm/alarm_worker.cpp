@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kPassInterval{1000};
 
-bool stopping() { return app::stop_requested.load(std::memory_order_acquire); }
+bool stopping() { return shared_state::stop_requested.load(std::memory_order_acquire); }
 
 // What a pass learns under the lock.
 struct PassView {
@@ -22,7 +22,7 @@ struct PassView {
   std::uint8_t tone_level = 0;
 };
 
-PassView look(app::SharedState& shared, std::uint64_t now, const AlarmServices& services) {
+PassView look(shared_state::SharedState& shared, std::uint64_t now, const AlarmServices& services) {
   storage::StateStore& store = shared.store;
   PassView view;
   // A failed save stays unreported; the removal stays in memory for the next save.
@@ -34,7 +34,7 @@ PassView look(app::SharedState& shared, std::uint64_t now, const AlarmServices& 
 }
 
 // The event is looked up again: a sync may have changed or removed it while the box was open.
-void record(app::SharedState& shared, const DueAlarm& due, AlarmAnswer answer, storage::SnoozePair snooze,
+void record(shared_state::SharedState& shared, const DueAlarm& due, AlarmAnswer answer, storage::SnoozePair snooze,
             std::uint64_t now) {
   if (answer == AlarmAnswer::interrupted) {
     if (!stopping()) shared.warning = std::string(kAlarmInterruptedWarning);
@@ -46,7 +46,7 @@ void record(app::SharedState& shared, const DueAlarm& due, AlarmAnswer answer, s
 
 }  // namespace
 
-PassEnd alarm_pass(app::SharedStateLock& state, const AlarmServices& services) {
+PassEnd alarm_pass(shared_state::SharedStateLock& state, const AlarmServices& services) {
   const std::uint64_t now = services.now_ms();
   PassView view;
   {
@@ -73,7 +73,7 @@ PassEnd alarm_pass(app::SharedStateLock& state, const AlarmServices& services) {
   return stopping() ? PassEnd::stop : PassEnd::sleep;
 }
 
-void alarm_worker(app::SharedStateLock& state, const AlarmServices& services) {
+void alarm_worker(shared_state::SharedStateLock& state, const AlarmServices& services) {
   while (!stopping()) {
     if (alarm_pass(state, services) == PassEnd::stop) return;
     services.sleep(kPassInterval);

@@ -28,9 +28,9 @@ struct AlarmServices {
 enum class PassEnd { sleep, stop };
 
 // One pass; `stop` when stop_requested was seen after an alarm, so the loop ends without its sleep.
-PassEnd alarm_pass(app::SharedStateLock& state, const AlarmServices& services);
+PassEnd alarm_pass(shared_state::SharedStateLock& state, const AlarmServices& services);
 
 // Passes one second apart until stop_requested is set.
-void alarm_worker(app::SharedStateLock& state, const AlarmServices& services);
+void alarm_worker(shared_state::SharedStateLock& state, const AlarmServices& services);
 
 }  // namespace velmot::alarm

@@ -19,10 +19,10 @@ struct PowerServices {
 
 // Under the state lock; a poisoned lock wants nothing, which releases the request and cancels
 // the timer.
-PowerWants read_power_wants(app::SharedStateLock& state, std::uint64_t now);
+PowerWants read_power_wants(shared_state::SharedStateLock& state, std::uint64_t now);
 
 // Returns when stop_requested is set, after releasing the keep-awake request and cancelling the
 // timer. `calls` belongs to this thread: the keep-awake request applies to the calling thread.
-void power_monitor(app::SharedStateLock& state, PowerCalls& calls, const PowerServices& services);
+void power_monitor(shared_state::SharedStateLock& state, PowerCalls& calls, const PowerServices& services);
 
 }  // namespace velmot::alarm

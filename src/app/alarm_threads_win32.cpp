@@ -16,15 +16,15 @@ namespace {
 void sleep_for(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 }  // namespace
 
-void run_power_monitor(SharedStateHandle state) {
+void run_power_monitor(shared_state::SharedStateHandle state) {
   // Made on this thread: its keep-awake request lasts as long as the thread.
   const std::unique_ptr<alarm::PowerCalls> calls = alarm::windows_power_calls(show_tray_balloon);
   alarm::power_monitor(*state, *calls, {os::now_ms, os::monotonic_ms, sleep_for});
 }
 
-void run_alarm_worker(SharedStateHandle state) {
-  alarm::alarm_worker(
-      *state, {os::now_ms, os::local_date_time, media::pause_potplayer, request_repaint, alarm::ring_alarm, sleep_for});
+void run_alarm_worker(shared_state::SharedStateHandle state) {
+  alarm::alarm_worker(*state, {os::now_ms, os::local_date_time, media::pause_potplayer, shared_state::request_repaint,
+                               alarm::ring_alarm, sleep_for});
 }
 
 }  // namespace velmot::app

@@ -5,7 +5,7 @@
 
 namespace velmot::app {
 
-void run_power_monitor(SharedStateHandle state);
-void run_alarm_worker(SharedStateHandle state);
+void run_power_monitor(shared_state::SharedStateHandle state);
+void run_alarm_worker(shared_state::SharedStateHandle state);
 
 }  // namespace velmot::app

@@ -42,13 +42,13 @@ void open_dialog(const DialogWindow& d, HWND owner) {
 }  // namespace
 
 void open_reminder_dialog(HWND owner) {
-  UiThreadState& ui = ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   open_dialog({L"QuorlinReminderDialog", L"Add a local reminder", 350, 190, ui.reminder_dialog, ui.reminder_title_edit},
               owner);
 }
 
 void open_settings_dialog(HWND owner) {
-  UiThreadState& ui = ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   open_dialog(
       {L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330, ui.settings_dialog, ui.outlook_link_edit},
       owner);

@@ -10,17 +10,17 @@
 namespace velmot::app {
 
 LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  UiThreadState& ui = ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   if (ui.taskbar_created_message != 0 && message == ui.taskbar_created_message) {
     // The shell restarted and forgot the icon.
-    tray_icon_added.store(false, std::memory_order_release);
+    shared_state::tray_icon_added.store(false, std::memory_order_release);
     (void)add_tray_icon(window);
     return 0;
   }
   switch (message) {
     case WM_TIMER:
       if (wparam != kTrayRetryTimerId) break;
-      if (!tray_icon_added.load(std::memory_order_acquire)) (void)add_tray_icon(window);
+      if (!shared_state::tray_icon_added.load(std::memory_order_acquire)) (void)add_tray_icon(window);
       return 0;
     case WM_DESTROY:
       delete_tray_icon(window);
@@ -30,7 +30,7 @@ LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
       if (wparam == FALSE) return 0;  // another program vetoed the end of the session
-      stop_requested.store(true, std::memory_order_release);
+      shared_state::stop_requested.store(true, std::memory_order_release);
       PostQuitMessage(0);
       return 0;
     case WM_COMMAND: run_tray_command(window, LOWORD(wparam)); return 0;

@@ -7,12 +7,12 @@
 namespace velmot::app {
 
 bool panel_visible() {
-  HWND panel = load_window(panel_window);
+  HWND panel = shared_state::load_window(shared_state::panel_window);
   return panel && IsWindowVisible(panel);
 }
 
 void toggle_panel(HWND owner, bool shown_when_gesture_began) {
-  HWND panel = load_window(panel_window);
+  HWND panel = shared_state::load_window(shared_state::panel_window);
   if (shown_when_gesture_began) {
     if (panel) ShowWindow(panel, SW_HIDE);
     return;
@@ -24,13 +24,13 @@ void toggle_panel(HWND owner, bool shown_when_gesture_began) {
                             origin.x, origin.y, ui::kPanelWidth, ui::kPanelHeight, owner, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
     if (!panel) return;
-    store_window(panel_window, panel);
+    shared_state::store_window(shared_state::panel_window, panel);
   }
   ShowWindow(panel, SW_SHOWNORMAL);
   // A tray click leaves the shell in front; the panel needs the focus to hide when the user
   // clicks elsewhere.
   SetForegroundWindow(panel);
-  request_repaint();
+  shared_state::request_repaint();
 }
 
 }  // namespace velmot::app

@@ -8,14 +8,14 @@
 
 namespace velmot::app {
 
-void flush_cloud_at_shutdown(SharedStateLock& state) {
+void flush_cloud_at_shutdown(shared_state::SharedStateLock& state) {
   auto shared = state.lock();
   if (shared.poisoned()) {
-    write_standard_error_line("Could not flush Velmot cloud state: state lock poisoned.");
+    shared_state::write_standard_error_line("Could not flush Velmot cloud state: state lock poisoned.");
     return;
   }
   if (const Status flushed = storage::flush_cloud_state(shared->store); !flushed) {
-    write_standard_error_line("Could not flush Velmot cloud state: " + flushed.error().text);
+    shared_state::write_standard_error_line("Could not flush Velmot cloud state: " + flushed.error().text);
   }
 }
 

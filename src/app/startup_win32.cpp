@@ -21,15 +21,18 @@ namespace velmot::app {
 
 namespace {
 
-constexpr WorkerSpec kCalendarSync{"quorlin-calendar-sync", "calendar sync", "failed to start calendar sync worker"};
-constexpr WorkerSpec kPowerMonitor{"quorlin-power-monitor", "power monitor", "failed to start power monitor"};
-constexpr WorkerSpec kCalendarAlarm{"quorlin-calendar-alarm", "calendar alarm",
-                                    "failed to start calendar alarm worker"};
-constexpr WorkerSpec kPotPlayerWatch{"quorlin-potplayer-watch", "PotPlayer watcher", "failed to start media watcher"};
+constexpr shared_state::WorkerSpec kCalendarSync{"quorlin-calendar-sync", "calendar sync",
+                                                 "failed to start calendar sync worker"};
+constexpr shared_state::WorkerSpec kPowerMonitor{"quorlin-power-monitor", "power monitor",
+                                                 "failed to start power monitor"};
+constexpr shared_state::WorkerSpec kCalendarAlarm{"quorlin-calendar-alarm", "calendar alarm",
+                                                  "failed to start calendar alarm worker"};
+constexpr shared_state::WorkerSpec kPotPlayerWatch{"quorlin-potplayer-watch", "PotPlayer watcher",
+                                                   "failed to start media watcher"};
 
 media::WatchServices media_watch_services() {
   media::WatchServices services = media::player_watch_services();
-  services.repaint = request_repaint;
+  services.repaint = shared_state::request_repaint;
   return services;
 }
 
@@ -41,42 +44,43 @@ int run_velmot() {
   const DWORD mutex_error = GetLastError();
   if (instance_mutex && mutex_error == ERROR_ALREADY_EXISTS) return 0;  // another instance runs
   if (!instance_mutex) {
-    write_standard_error_line("Could not create the Velmot instance mutex (Windows error " +
-                              std::to_string(mutex_error) + ").");
+    shared_state::write_standard_error_line("Could not create the Velmot instance mutex (Windows error " +
+                                            std::to_string(mutex_error) + ").");
     return 1;
   }
 
   Result<storage::StateStore> store = storage::open_store();
   if (!store) {
-    write_standard_error_line("Could not open Velmot storage: " + store.error().text);
+    shared_state::write_standard_error_line("Could not open Velmot storage: " + store.error().text);
     return 1;
   }
-  const SharedStateHandle state = make_shared_state(std::move(store).value());
+  const shared_state::SharedStateHandle state = shared_state::make_shared_state(std::move(store).value());
   const std::unique_ptr<calendar::feed::TraceFileSink> trace_file =
       calendar::feed::install_trace_file_from_environment();
 
-  SignalChannel channel = make_signal_channel();
-  (void)sync_signal.set(channel.sender);
+  shared_state::SignalChannel channel = shared_state::make_signal_channel();
+  (void)shared_state::sync_signal.set(channel.sender);
 
   // Started in this order and joined in the reverse one.
-  std::array<WorkerThread, 4> workers{
-      WorkerThread(kCalendarSync, [receiver = std::make_shared<SignalReceiver>(std::move(channel.receiver)),
-                                   state]() mutable { calendar::calendar_sync_worker(std::move(*receiver), state); }),
-      WorkerThread(kPowerMonitor, [state] { run_power_monitor(state); }),
-      WorkerThread(kCalendarAlarm, [state] { run_alarm_worker(state); }),
-      WorkerThread(kPotPlayerWatch, [state] { media::media_watcher(state, media_watch_services()); }),
+  std::array<shared_state::WorkerThread, 4> workers{
+      shared_state::WorkerThread(
+          kCalendarSync, [receiver = std::make_shared<shared_state::SignalReceiver>(std::move(channel.receiver)),
+                          state]() mutable { calendar::calendar_sync_worker(std::move(*receiver), state); }),
+      shared_state::WorkerThread(kPowerMonitor, [state] { run_power_monitor(state); }),
+      shared_state::WorkerThread(kCalendarAlarm, [state] { run_alarm_worker(state); }),
+      shared_state::WorkerThread(kPotPlayerWatch, [state] { media::media_watcher(state, media_watch_services()); }),
   };
-  (void)global_state.set(state);
+  (void)shared_state::global_state.set(state);
 
   bool failed = false;
   if (Status ui = run_user_interface(); !ui) {
-    write_standard_error_line("Velmot UI failed: " + ui.error().text);
+    shared_state::write_standard_error_line("Velmot UI failed: " + ui.error().text);
     failed = true;
   }
 
-  stop_requested.store(true, std::memory_order_release);
-  request_calendar_sync();
-  if (join_in_reverse_order(workers)) failed = true;
+  shared_state::stop_requested.store(true, std::memory_order_release);
+  shared_state::request_calendar_sync();
+  if (shared_state::join_in_reverse_order(workers)) failed = true;
   flush_cloud_at_shutdown(*state);
   calendar::feed::set_trace_sink(nullptr);
   return failed ? 1 : 0;

@@ -15,7 +15,7 @@ namespace {
 enum class OnSaved { keep_warning, clear_warning };
 
 template <class Change>
-void change_settings(SharedStateLock* state, std::uint64_t now_ms, OnSaved on_saved, Change change) {
+void change_settings(shared_state::SharedStateLock* state, std::uint64_t now_ms, OnSaved on_saved, Change change) {
   if (!state) return;
   auto shared = state->lock();
   if (shared.poisoned()) return;
@@ -30,17 +30,17 @@ void change_settings(SharedStateLock* state, std::uint64_t now_ms, OnSaved on_sa
 
 }  // namespace
 
-void set_alarm_lead_minutes(SharedStateLock* state, std::uint32_t minutes, std::uint64_t now_ms) {
+void set_alarm_lead_minutes(shared_state::SharedStateLock* state, std::uint32_t minutes, std::uint64_t now_ms) {
   change_settings(state, now_ms, OnSaved::keep_warning,
                   [&](storage::AppData& data) { data.alarm_lead_minutes = minutes; });
 }
 
-void set_tone_level(SharedStateLock* state, std::uint8_t percent, std::uint64_t now_ms) {
+void set_tone_level(shared_state::SharedStateLock* state, std::uint8_t percent, std::uint64_t now_ms) {
   change_settings(state, now_ms, OnSaved::clear_warning,
                   [&](storage::AppData& data) { data.alarm_volume_percent = percent; });
 }
 
-void set_snooze_minutes(SharedStateLock* state, std::uint32_t short_minutes, std::uint32_t long_minutes,
+void set_snooze_minutes(shared_state::SharedStateLock* state, std::uint32_t short_minutes, std::uint32_t long_minutes,
                         std::uint64_t now_ms) {
   change_settings(state, now_ms, OnSaved::clear_warning, [&](storage::AppData& data) {
     data.alarm_snooze_short_minutes = short_minutes;
@@ -48,7 +48,7 @@ void set_snooze_minutes(SharedStateLock* state, std::uint32_t short_minutes, std
   });
 }
 
-void add_quick_reminder(SharedStateLock* state, std::uint32_t minutes, std::uint64_t now_ms) {
+void add_quick_reminder(shared_state::SharedStateLock* state, std::uint32_t minutes, std::uint64_t now_ms) {
   if (!state) return;
   auto shared = state->lock();
   if (shared.poisoned()) return;
@@ -59,14 +59,14 @@ void add_quick_reminder(SharedStateLock* state, std::uint32_t minutes, std::uint
   }
 }
 
-storage::SnoozePair current_snooze_pair(SharedStateLock* state) {
+storage::SnoozePair current_snooze_pair(shared_state::SharedStateLock* state) {
   if (!state) return kFallbackSnoozePair;
   auto shared = state->lock();
   if (shared.poisoned()) return kFallbackSnoozePair;
   return storage::effective_snooze_pair(shared->store.data);
 }
 
-std::uint8_t test_alarm_level(SharedStateLock* state) {
+std::uint8_t test_alarm_level(shared_state::SharedStateLock* state) {
   if (!state) return 100;
   auto shared = state->lock();
   if (shared.poisoned()) return 100;

@@ -19,23 +19,27 @@ void run_tray_command(HWND window, WORD id) {
     case TrayAction::separator: return;
     case TrayAction::toggle_panel:
       toggle_panel(window,
-                   std::exchange(ui_thread_state().panel_shown_at_menu, std::nullopt).value_or(panel_visible()));
+                   std::exchange(ui::ui_thread_state().panel_shown_at_menu, std::nullopt).value_or(panel_visible()));
       return;
     case TrayAction::pause_player: media::pause_potplayer(); return;
-    case TrayAction::quick_reminder: add_quick_reminder(global_shared_state(), entry->value, os::now_ms()); break;
+    case TrayAction::quick_reminder:
+      add_quick_reminder(shared_state::global_shared_state(), entry->value, os::now_ms());
+      break;
     case TrayAction::open_reminder_dialog: open_reminder_dialog(window); return;
-    case TrayAction::set_lead_minutes: set_alarm_lead_minutes(global_shared_state(), entry->value, os::now_ms()); break;
+    case TrayAction::set_lead_minutes:
+      set_alarm_lead_minutes(shared_state::global_shared_state(), entry->value, os::now_ms());
+      break;
     case TrayAction::set_tone_level:
-      set_tone_level(global_shared_state(), static_cast<std::uint8_t>(entry->value), os::now_ms());
+      set_tone_level(shared_state::global_shared_state(), static_cast<std::uint8_t>(entry->value), os::now_ms());
       break;
     case TrayAction::test_sound: play_test_alarm(); return;
     case TrayAction::set_snooze:
-      set_snooze_minutes(global_shared_state(), entry->value, entry->value2, os::now_ms());
+      set_snooze_minutes(shared_state::global_shared_state(), entry->value, entry->value2, os::now_ms());
       break;
     case TrayAction::open_settings: open_settings_dialog(window); return;
     case TrayAction::exit: PostQuitMessage(0); return;
   }
-  request_repaint();
+  shared_state::request_repaint();
 }
 
 }  // namespace velmot::app

@@ -36,7 +36,7 @@ void copy_truncated(wchar_t (&target)[N], const std::wstring& text) {
 }  // namespace
 
 Status add_tray_icon(HWND window) {
-  tray_window.store(window, std::memory_order_release);
+  shared_state::tray_window.store(window, std::memory_order_release);
   NOTIFYICONDATAW data = icon_entry(window);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = kTrayCallbackMessage;
@@ -47,20 +47,20 @@ Status add_tray_icon(HWND window) {
   // add; updating the entry it holds gives the same icon, and the flag then tells the truth
   // (balloons need it, and so does the removal at exit).
   if (!added) added = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-  tray_icon_added.store(added, std::memory_order_release);
+  shared_state::tray_icon_added.store(added, std::memory_order_release);
   if (!added) return make_error("Windows notification area is not available yet");
   return {};
 }
 
 void delete_tray_icon(HWND window) {
-  if (!tray_icon_added.exchange(false, std::memory_order_acq_rel)) return;
+  if (!shared_state::tray_icon_added.exchange(false, std::memory_order_acq_rel)) return;
   NOTIFYICONDATAW data = icon_entry(window);
   Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
 bool show_tray_balloon(std::string_view text) {
-  HWND window = static_cast<HWND>(tray_window.load(std::memory_order_acquire));
-  if (!window || !tray_icon_added.load(std::memory_order_acquire)) return false;
+  HWND window = static_cast<HWND>(shared_state::tray_window.load(std::memory_order_acquire));
+  if (!window || !shared_state::tray_icon_added.load(std::memory_order_acquire)) return false;
   NOTIFYICONDATAW data = icon_entry(window);
   data.uFlags = NIF_INFO;
   copy_truncated(data.szInfoTitle, L"Velmot calendar warning");

@@ -10,11 +10,11 @@ namespace velmot::app {
 inline constexpr UINT kTrayIconId = 1;
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
 
-// Stores `window` in tray_window and adds the icon, or updates the entry when the shell still
-// holds it; tray_icon_added tells whether the shell has it. Fails with "Windows notification
+// Stores `window` in shared_state::tray_window and adds the icon, or updates the entry when the shell still
+// holds it; shared_state::tray_icon_added tells whether the shell has it. Fails with "Windows notification
 // area is not available yet".
 Status add_tray_icon(HWND window);
-// Removes the icon if it was added (clearing tray_icon_added in the same exchange).
+// Removes the icon if it was added (clearing shared_state::tray_icon_added in the same exchange).
 void delete_tray_icon(HWND window);
 
 }  // namespace velmot::app

@@ -16,7 +16,8 @@ void open_tray_menu(HWND window) {
   os::UniqueMenu menu(CreatePopupMenu());
   if (!menu) return;
 
-  const std::optional<std::uint16_t> checked = checked_snooze_command(current_snooze_pair(global_shared_state()));
+  const std::optional<std::uint16_t> checked =
+      checked_snooze_command(current_snooze_pair(shared_state::global_shared_state()));
   for (const TrayMenuEntry& e : tray_menu_entries()) {
     if (e.action == TrayAction::separator) {
       AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
@@ -27,7 +28,7 @@ void open_tray_menu(HWND window) {
   }
 
   // Asked before the menu takes the focus from the panel, which then hides.
-  UiThreadState& ui = ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   const bool panel_shown =
       ui.panel_gesture.shown_when_gesture_began(panel_visible(), static_cast<std::uint32_t>(GetMessageTime()));
 

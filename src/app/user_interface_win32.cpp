@@ -49,7 +49,7 @@ Status run_user_interface() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!instance) return make_error("GetModuleHandleW failed");
   if (Status registered = register_window_classes(instance); !registered) return registered;
-  UiThreadState& ui = ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   ui.taskbar_created_message = RegisterWindowMessageW(L"TaskbarCreated");
 
   // An ordinary top-level window that is never shown: a message-only window would not receive

@@ -42,13 +42,13 @@ const char* flag(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
-void set_warning(app::SharedStateLock* state, const std::string& text) {
+void set_warning(shared_state::SharedStateLock* state, const std::string& text) {
   if (!state) return;
   auto shared = state->lock();
   if (!shared.poisoned()) shared->warning = text;
 }
 
-DialogLinks links_for_new_dialog(app::SharedStateLock* state, const SettingsServices& services) {
+DialogLinks links_for_new_dialog(shared_state::SharedStateLock* state, const SettingsServices& services) {
   const feed::LoadedCredentials loaded = services.load_credentials();
   if (loaded.state == CredentialsState::unreadable) {
     set_warning(state,
@@ -79,7 +79,7 @@ std::string edit_values_trace(std::string_view outlook, std::string_view google)
          ", prefix_codes=" + prefix_codes + ", google URL present=" + flag(!google.empty());
 }
 
-bool save_settings(std::string_view outlook_text, std::string_view google_text, app::SharedStateLock* state,
+bool save_settings(std::string_view outlook_text, std::string_view google_text, shared_state::SharedStateLock* state,
                    const SettingsServices& services) {
   const std::string outlook(os::trim_white_space(outlook_text));
   const std::string google(os::trim_white_space(google_text));
@@ -126,7 +126,7 @@ bool save_settings(std::string_view outlook_text, std::string_view google_text, 
   return true;
 }
 
-void sync_now(app::SharedStateLock* state, const SettingsServices& services) {
+void sync_now(shared_state::SharedStateLock* state, const SettingsServices& services) {
   services.request_sync();
   if (state) {
     auto shared = state->lock();

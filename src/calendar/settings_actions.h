@@ -36,7 +36,7 @@ struct DialogLinks {
 
 // The stored links for the fields of a new dialog; an unreadable file gives empty fields and the
 // panel warning.
-DialogLinks links_for_new_dialog(app::SharedStateLock* state, const SettingsServices& services);
+DialogLinks links_for_new_dialog(shared_state::SharedStateLock* state, const SettingsServices& services);
 
 // "settings: edit values read; ..." for the trimmed field texts: presence, length and the code
 // points of the first eight characters of the Outlook text, never more of a link.
@@ -45,13 +45,13 @@ std::string edit_values_trace(std::string_view outlook, std::string_view google)
 // Save with the texts as read from the fields (trimmed here). True when the links were stored
 // and a sync requested, so the dialog closes; false when nothing was stored and the user is to
 // see the "not saved" message.
-bool save_settings(std::string_view outlook_text, std::string_view google_text, app::SharedStateLock* state,
+bool save_settings(std::string_view outlook_text, std::string_view google_text, shared_state::SharedStateLock* state,
                    const SettingsServices& services);
 
 // Sync now: a sync with the stored links; nothing is saved.
-void sync_now(app::SharedStateLock* state, const SettingsServices& services);
+void sync_now(shared_state::SharedStateLock* state, const SettingsServices& services);
 
 // Sets the panel's warning unless `state` is null or poisoned.
-void set_warning(app::SharedStateLock* state, const std::string& text);
+void set_warning(shared_state::SharedStateLock* state, const std::string& text);
 
 }  // namespace velmot::calendar

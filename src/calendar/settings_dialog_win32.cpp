@@ -56,8 +56,8 @@ SettingsServices services() {
       .save_credentials = [](const std::optional<std::string>& outlook, const std::optional<std::string>& google,
                              std::uint64_t now) { return feed::save_calendar_credentials(outlook, google, now); },
       .now_ms = os::now_ms,
-      .request_sync = app::request_calendar_sync,
-      .request_repaint = app::request_repaint,
+      .request_sync = shared_state::request_calendar_sync,
+      .request_repaint = shared_state::request_repaint,
   };
 }
 
@@ -68,15 +68,16 @@ std::string read_edit(HWND edit) {
 }
 
 LRESULT on_create(HWND window) {
-  app::UiThreadState& ui = app::ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   HWND edits[2] = {};
   for (const Control& c : kControls) {
     HWND child = CreateWindowExW(0, c.window_class, os::widen(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style, c.x,
                                  c.y, c.width, c.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                                  GetModuleHandleW(nullptr), nullptr);
     if (!child) {
-      set_warning(app::global_shared_state(), "Calendar settings controls could not be created (Windows error " +
-                                                  std::to_string(GetLastError()) + ").");
+      set_warning(
+          shared_state::global_shared_state(),
+          "Calendar settings controls could not be created (Windows error " + std::to_string(GetLastError()) + ").");
       return -1;
     }
     if (c.id == kOutlookEditId) edits[0] = child;
@@ -85,16 +86,16 @@ LRESULT on_create(HWND window) {
   ui.outlook_link_edit = edits[0];
   ui.google_link_edit = edits[1];
 
-  const DialogLinks links = links_for_new_dialog(app::global_shared_state(), services());
+  const DialogLinks links = links_for_new_dialog(shared_state::global_shared_state(), services());
   SetWindowTextW(edits[0], os::widen(links.outlook).c_str());
   SetWindowTextW(edits[1], os::widen(links.google).c_str());
   return 0;
 }
 
 void on_save(HWND window) {
-  const app::UiThreadState& ui = app::ui_thread_state();
-  if (save_settings(read_edit(ui.outlook_link_edit), read_edit(ui.google_link_edit), app::global_shared_state(),
-                    services())) {
+  const ui::UiThreadState& ui = ui::ui_thread_state();
+  if (save_settings(read_edit(ui.outlook_link_edit), read_edit(ui.google_link_edit),
+                    shared_state::global_shared_state(), services())) {
     ShowWindow(window, SW_HIDE);
     PostMessageW(window, WM_CLOSE, 0, 0);
     return;
@@ -111,7 +112,7 @@ LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, 
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case kSaveId: on_save(window); break;
-        case kSyncNowId: sync_now(app::global_shared_state(), services()); break;
+        case kSyncNowId: sync_now(shared_state::global_shared_state(), services()); break;
         case kCancelId: PostMessageW(window, WM_CLOSE, 0, 0); break;
         default: break;
       }
@@ -119,7 +120,7 @@ LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, 
     case WM_CTLCOLORSTATIC: return os::label_on_window_colour(wparam);
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: {
-      app::UiThreadState& ui = app::ui_thread_state();
+      ui::UiThreadState& ui = ui::ui_thread_state();
       ui.outlook_link_edit = nullptr;
       ui.google_link_edit = nullptr;
       ui.settings_dialog = nullptr;

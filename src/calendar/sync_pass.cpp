@@ -40,7 +40,7 @@ const char* flag(bool value) { return value ? "true" : "false"; }
 
 // The status and the balloons are traced too, so that a test or a support session can follow
 // the worker without the panel; neither ever holds a link.
-void set_status(app::SharedStateLock& state, const std::string& text) {
+void set_status(shared_state::SharedStateLock& state, const std::string& text) {
   {
     auto shared = state.lock();
     if (shared.poisoned()) return;
@@ -68,8 +68,8 @@ void add_failure(PassOutcome& outcome, const Feed& feed, std::string_view messag
   outcome.failures.push_back(std::string(feed.name) + ": " + short_reason(message));
 }
 
-void sync_feed(app::SharedStateLock& state, const SyncServices& services, const Feed& feed, const std::string& link,
-               PassOutcome& outcome) {
+void sync_feed(shared_state::SharedStateLock& state, const SyncServices& services, const Feed& feed,
+               const std::string& link, PassOutcome& outcome) {
   ++outcome.attempted;
   trace(std::string("worker: fetching ") + feed.name + " feed");
   Result<std::vector<storage::CalendarEvent>> events = fetch_and_import(link, feed, services);
@@ -111,7 +111,7 @@ void sync_feed(app::SharedStateLock& state, const SyncServices& services, const 
 
 }  // namespace
 
-void run_sync_pass(app::SharedStateLock& state, const SyncServices& services, std::string& last_warning) {
+void run_sync_pass(shared_state::SharedStateLock& state, const SyncServices& services, std::string& last_warning) {
   const feed::LoadedCredentials loaded = services.load_credentials();
   if (loaded.state == CredentialsState::not_configured) {
     set_status(state, kFeedsNotConnected);

@@ -31,6 +31,6 @@ inline constexpr const char* kCredentialsUnreadableBalloon = "Calendar credentia
 
 // `last_warning` lives as long as the worker: the text of the last balloon shown, so that the
 // same failure is not announced on every pass.
-void run_sync_pass(app::SharedStateLock& state, const SyncServices& services, std::string& last_warning);
+void run_sync_pass(shared_state::SharedStateLock& state, const SyncServices& services, std::string& last_warning);
 
 }  // namespace velmot::calendar

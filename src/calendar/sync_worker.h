@@ -16,10 +16,10 @@ inline constexpr std::chrono::milliseconds kSyncInterval{60000};
 
 // Returns when `stop` is set (checked before each pass) or the channel is closed. A pass in
 // progress is not interrupted.
-void run_sync_worker(app::SignalReceiver& signals, app::SharedStateLock& state, const SyncServices& services,
-                     const std::atomic<bool>& stop);
+void run_sync_worker(shared_state::SignalReceiver& signals, shared_state::SharedStateLock& state,
+                     const SyncServices& services, const std::atomic<bool>& stop);
 
 // The thread body with the real services. Windows build only.
-void calendar_sync_worker(app::SignalReceiver signals, app::SharedStateHandle state);
+void calendar_sync_worker(shared_state::SignalReceiver signals, shared_state::SharedStateHandle state);
 
 }  // namespace velmot::calendar

@@ -7,16 +7,16 @@
 
 namespace velmot::calendar {
 
-void calendar_sync_worker(app::SignalReceiver signals, app::SharedStateHandle state) {
+void calendar_sync_worker(shared_state::SignalReceiver signals, shared_state::SharedStateHandle state) {
   const SyncServices services{
       .load_credentials = feed::load_calendar_credentials,
       .download = feed::download_feed,
       .import = [](std::string_view text,
                    storage::CalendarSource source) { return ical::import_calendar_feed(text, source); },
       .show_balloon = app::show_tray_balloon,
-      .request_repaint = app::request_repaint,
+      .request_repaint = shared_state::request_repaint,
   };
-  run_sync_worker(signals, *state, services, app::stop_requested);
+  run_sync_worker(signals, *state, services, shared_state::stop_requested);
 }
 
 }  // namespace velmot::calendar

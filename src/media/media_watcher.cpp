@@ -15,13 +15,13 @@ namespace velmot::media {
 
 namespace {
 
-void cloud_step(app::SharedStateLock& state) {
+void cloud_step(shared_state::SharedStateLock& state) {
   auto shared = state.lock();
   if (shared.poisoned()) return;
   if (Status cloud = storage::cloud_tick(shared->store); !cloud) shared->warning = cloud.error().text;
 }
 
-void publish_not_detected(app::SharedStateLock& state) {
+void publish_not_detected(shared_state::SharedStateLock& state) {
   auto shared = state.lock();
   if (shared.poisoned()) return;
   shared->now_playing_title.reset();
@@ -84,7 +84,7 @@ storage::MediaProgress build_record(const WatcherMemory& memory, const ItemIdent
   return record;
 }
 
-void publish(app::SharedStateLock& state, const storage::MediaProgress& record, const PlayerSample& sample) {
+void publish(shared_state::SharedStateLock& state, const storage::MediaProgress& record, const PlayerSample& sample) {
   auto shared = state.lock();
   if (shared.poisoned()) return;
   shared->now_playing_title = record.title;
@@ -96,7 +96,7 @@ void publish(app::SharedStateLock& state, const storage::MediaProgress& record, 
   shared->warning.reset();
 }
 
-void record_progress(app::SharedStateLock& state, storage::MediaProgress record, std::uint64_t now_ms) {
+void record_progress(shared_state::SharedStateLock& state, storage::MediaProgress record, std::uint64_t now_ms) {
   auto shared = state.lock();
   if (shared.poisoned()) return;
   if (Status cloud = storage::cloud_tick(shared->store); !cloud) {
@@ -122,7 +122,7 @@ WatchServices portable_watch_services() {
   return services;
 }
 
-void watch_pass(app::SharedStateLock& state, WatcherMemory& memory, const WatchServices& services) {
+void watch_pass(shared_state::SharedStateLock& state, WatcherMemory& memory, const WatchServices& services) {
   cloud_step(state);
   const std::optional<PlayerSample> sample = services.sample();
   if (!sample) {
@@ -155,10 +155,10 @@ void watch_pass(app::SharedStateLock& state, WatcherMemory& memory, const WatchS
   memory.previous_position_ms = sample->position_ms;
 }
 
-void media_watcher(app::SharedStateHandle state, const WatchServices& services) {
+void media_watcher(shared_state::SharedStateHandle state, const WatchServices& services) {
   WatcherMemory memory;
   memory.resolution_time_ms = services.monotonic_ms();
-  while (!app::stop_requested.load(std::memory_order_acquire)) {
+  while (!shared_state::stop_requested.load(std::memory_order_acquire)) {
     watch_pass(*state, memory, services);
     services.sleep(kWatchInterval);
   }

@@ -43,9 +43,9 @@ WatchServices portable_watch_services();
 WatchServices player_watch_services();
 
 // One pass of the loop.
-void watch_pass(app::SharedStateLock& state, WatcherMemory& memory, const WatchServices& services);
+void watch_pass(shared_state::SharedStateLock& state, WatcherMemory& memory, const WatchServices& services);
 
 // Passes two seconds apart until stop_requested is set; returns at once if it already is.
-void media_watcher(app::SharedStateHandle state, const WatchServices& services);
+void media_watcher(shared_state::SharedStateHandle state, const WatchServices& services);
 
 }  // namespace velmot::media

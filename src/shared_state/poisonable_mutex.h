@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 template <class T>
 class PoisonableMutex {
@@ -46,4 +46,4 @@ class PoisonableMutex {
   T value_;
 };
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 template <class T>
 class SetOnce {
@@ -26,4 +26,4 @@ class SetOnce {
   std::atomic<bool> set_{false};
 };
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

@@ -12,7 +12,7 @@
 #include "shared_state/signals.h"
 #include "storage/state_store.h"
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 struct SharedState {
   explicit SharedState(storage::StateStore opened) : store(std::move(opened)) {}
@@ -37,4 +37,4 @@ inline SharedStateLock* global_shared_state() {
   return handle ? handle->get() : nullptr;
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 namespace detail {
 struct SignalQueue {
@@ -94,4 +94,4 @@ inline SignalChannel make_signal_channel() {
   return SignalChannel{SignalSender(queue), SignalReceiver(queue)};
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

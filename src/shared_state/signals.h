@@ -16,9 +16,9 @@
 #include "shared_state/signal_channel.h"
 #include "os/os.h"
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
-struct SharedState;  // app/shared_state.h
+struct SharedState;  // shared_state/shared_state.h
 using SharedStateLock = PoisonableMutex<SharedState>;
 // Reference counted: start-up, each worker and global_state hold one.
 using SharedStateHandle = std::shared_ptr<SharedStateLock>;
@@ -48,4 +48,4 @@ inline void request_repaint() {
   if (void* panel = panel_window.load(std::memory_order_acquire)) os::invalidate_window(panel);
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

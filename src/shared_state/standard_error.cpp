@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 void write_standard_error_line(std::string_view line) {
   const std::string text = std::string(line) + "\n";
@@ -11,4 +11,4 @@ void write_standard_error_line(std::string_view line) {
   std::fflush(stderr);
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

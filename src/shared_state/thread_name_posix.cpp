@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 void set_current_thread_name(const char* name) {
   // Linux keeps at most 15 bytes of a thread name.
   pthread_setname_np(pthread_self(), std::string(name).substr(0, 15).c_str());
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

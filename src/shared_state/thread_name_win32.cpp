@@ -4,7 +4,7 @@
 
 #include "os/utf16_win32.h"
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 void set_current_thread_name(const char* name) {
   // Looked up at run time: Windows before 10 version 1607 has no SetThreadDescription.
@@ -14,4 +14,4 @@ void set_current_thread_name(const char* name) {
   if (set_description) set_description(GetCurrentThread(), os::widen(name).c_str());
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

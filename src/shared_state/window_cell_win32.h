@@ -5,11 +5,11 @@
 
 #include <atomic>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 inline HWND load_window(const std::atomic<void*>& cell) {
   return static_cast<HWND>(cell.load(std::memory_order_acquire));
 }
 inline void store_window(std::atomic<void*>& cell, HWND window) { cell.store(window, std::memory_order_release); }
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

@@ -7,7 +7,7 @@
 #include "shared_state/standard_error.h"
 #include "shared_state/thread_name.h"
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 WorkerThread::WorkerThread(const WorkerSpec& spec, std::function<void()> body)
     : spec_(spec), failed_(std::make_shared<std::atomic<bool>>(false)) {
@@ -46,4 +46,4 @@ bool join_in_reverse_order(std::span<WorkerThread> workers) {
   return any_failed;
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

@@ -8,7 +8,7 @@
 #include <span>
 #include <thread>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 
 struct WorkerSpec {
   const char* thread_name;    // "quorlin-calendar-sync"
@@ -38,4 +38,4 @@ class WorkerThread {
 // unexpectedly." for each that ended by a failure; true when any did.
 bool join_in_reverse_order(std::span<WorkerThread> workers);
 
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

@@ -8,7 +8,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
-namespace velmot::app {
+namespace velmot::ui {
 
 class GdiplusSession {
  public:
@@ -38,4 +38,4 @@ class GdiplusSession {
   ULONG_PTR token_ = 0;
 };
 
-}  // namespace velmot::app
+}  // namespace velmot::ui

@@ -43,7 +43,7 @@ std::optional<ImageStamp> image_stamp(const std::string& path, int width, int he
 // `dc`, over what `dc` shows at (x, y) so that transparent parts look as if drawn there; none
 // when GDI+ cannot start or load the file.
 os::UniqueGdiObject decode_scaled(HDC dc, const std::string& path, int x, int y, int width, int height) {
-  if (!app::ui_thread_state().gdiplus.start()) return {};
+  if (!ui::ui_thread_state().gdiplus.start()) return {};
   Gdiplus::GpImage* image = nullptr;
   if (Gdiplus::DllExports::GdipLoadImageFromFile(os::widen(path).c_str(), &image) != Gdiplus::Ok) return {};
   const std::unique_ptr<Gdiplus::GpImage, ImageDeleter> owned_image(image);
@@ -73,7 +73,7 @@ void draw_text(HDC dc, int x, int y, const std::string& text, Rgb color, std::si
 }
 
 void draw_image(HDC dc, const std::string& path, int x, int y, int width, int height) {
-  app::UiThreadState& ui = app::ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   const std::optional<ImageStamp> stamp = image_stamp(path, width, height);
   if (!stamp) {
     ui.panel_images.erase(path);

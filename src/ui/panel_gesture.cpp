@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace velmot::app {
+namespace velmot::ui {
 
 bool PanelGesture::shown_when_gesture_began(bool visible_now, std::uint32_t tick) {
   const std::uint32_t began = std::exchange(pressed_at_, std::nullopt).value_or(tick);
@@ -15,4 +15,4 @@ bool PanelGesture::shown_when_gesture_began(bool visible_now, std::uint32_t tick
   return true;
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::ui

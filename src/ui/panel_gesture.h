@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace velmot::app {
+namespace velmot::ui {
 
 // Times are the system's millisecond tick as message times carry it; it wraps after 49 days.
 class PanelGesture {
@@ -34,4 +34,4 @@ class PanelGesture {
   std::optional<std::uint32_t> pressed_at_;
 };
 
-}  // namespace velmot::app
+}  // namespace velmot::ui

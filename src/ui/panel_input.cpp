@@ -34,7 +34,8 @@ std::optional<ResumeTarget> target_of(const storage::MediaMap& media, const Pane
 
 }  // namespace
 
-bool click_panel(app::SharedStateLock* state, const PanelOffsets& offsets, int x, int y, const ResumeMedia& resume) {
+bool click_panel(shared_state::SharedStateLock* state, const PanelOffsets& offsets, int x, int y,
+                 const ResumeMedia& resume) {
   const std::optional<CardHit> hit = card_at(x, y);
   if (!hit || !state) return false;
   std::optional<std::string> failure;
@@ -52,7 +53,7 @@ bool click_panel(app::SharedStateLock* state, const PanelOffsets& offsets, int x
   return true;
 }
 
-void scroll_panel(app::SharedStateLock* state, PanelOffsets& offsets, int x, int y, bool down) {
+void scroll_panel(shared_state::SharedStateLock* state, PanelOffsets& offsets, int x, int y, bool down) {
   const WheelList list = wheel_list_at(x, y);
   std::size_t length = 0;
   if (state) {

@@ -18,11 +18,12 @@ using ResumeMedia = std::function<Status(const std::string& path, std::uint64_t 
 // A click at (x, y) in client pixels resumes the card's item under the state lock, which stays
 // held across the player call. A failure becomes `warning`; then the result is true and the
 // panel needs a repaint.
-bool click_panel(app::SharedStateLock* state, const PanelOffsets& offsets, int x, int y, const ResumeMedia& resume);
+bool click_panel(shared_state::SharedStateLock* state, const PanelOffsets& offsets, int x, int y,
+                 const ResumeMedia& resume);
 
 // One wheel step (down: one item further) of the list under (x, y) in client pixels. The bound
 // is taken from the lists under the lock (0 without a usable state); the calendar's counts the
 // events that have ended too.
-void scroll_panel(app::SharedStateLock* state, PanelOffsets& offsets, int x, int y, bool down);
+void scroll_panel(shared_state::SharedStateLock* state, PanelOffsets& offsets, int x, int y, bool down);
 
 }  // namespace velmot::ui

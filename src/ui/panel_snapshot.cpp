@@ -6,7 +6,7 @@
 
 namespace velmot::ui {
 
-PanelSnapshot take_panel_snapshot(app::SharedStateLock* state, std::uint64_t now_ms) {
+PanelSnapshot take_panel_snapshot(shared_state::SharedStateLock* state, std::uint64_t now_ms) {
   PanelSnapshot s;
   if (!state) return s;
   auto shared = state->lock();

@@ -27,6 +27,6 @@ struct PanelSnapshot {
 };
 
 // The copy at `now_ms`; the defaults above when `state` is null or poisoned.
-PanelSnapshot take_panel_snapshot(app::SharedStateLock* state, std::uint64_t now_ms);
+PanelSnapshot take_panel_snapshot(shared_state::SharedStateLock* state, std::uint64_t now_ms);
 
 }  // namespace velmot::ui

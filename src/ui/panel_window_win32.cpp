@@ -33,9 +33,9 @@ class PaintGuard {
 // that the workers ask for every two seconds never show a half-drawn panel.
 void paint(HWND window) {
   PaintGuard painting(window);
-  const PanelSnapshot snapshot = take_panel_snapshot(app::global_shared_state(), os::now_ms());
+  const PanelSnapshot snapshot = take_panel_snapshot(shared_state::global_shared_state(), os::now_ms());
   const std::vector<PaintStep> steps =
-      compose_panel(snapshot, app::ui_thread_state().panel_offsets, format_local_date_time);
+      compose_panel(snapshot, ui::ui_thread_state().panel_offsets, format_local_date_time);
   const os::UniqueDc memory(CreateCompatibleDC(painting.dc()));
   os::UniqueGdiObject bitmap(memory ? CreateCompatibleBitmap(painting.dc(), kPanelWidth, kPanelHeight) : nullptr);
   if (!bitmap) {
@@ -49,7 +49,7 @@ void paint(HWND window) {
 }
 
 void hide_on_focus_loss(HWND window) {
-  app::UiThreadState& ui = app::ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   if (IsWindowVisible(window)) {
     // Taken first: hiding may take a while, and a press that arrives meanwhile came after.
     ui.panel_gesture.panel_hid_on_focus_loss(GetTickCount());
@@ -66,8 +66,8 @@ Status resume(const std::string& path, std::uint64_t position_ms) {
 void click(LPARAM lparam) {
   const int x = static_cast<short>(LOWORD(lparam));
   const int y = static_cast<short>(HIWORD(lparam));
-  if (click_panel(app::global_shared_state(), app::ui_thread_state().panel_offsets, x, y, resume)) {
-    app::request_repaint();
+  if (click_panel(shared_state::global_shared_state(), ui::ui_thread_state().panel_offsets, x, y, resume)) {
+    shared_state::request_repaint();
   }
 }
 
@@ -77,7 +77,7 @@ void wheel(HWND window, WPARAM wparam) {
   GetCursorPos(&cursor);
   // The panel stays where it was placed, so the nominal origin is its origin.
   const PanelOrigin origin = panel_origin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  scroll_panel(app::global_shared_state(), app::ui_thread_state().panel_offsets, cursor.x - origin.x,
+  scroll_panel(shared_state::global_shared_state(), ui::ui_thread_state().panel_offsets, cursor.x - origin.x,
                cursor.y - origin.y, down);
   InvalidateRect(window, nullptr, TRUE);
 }

@@ -41,7 +41,7 @@ void create_controls(HWND dialog) {
     made[i] = CreateWindowExW(0, c.window_class, c.text, WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, c.width, c.height,
                               dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
   }
-  app::UiThreadState& ui = app::ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   ui.reminder_title_edit = made[kTitleEdit];
   ui.reminder_minutes_edit = made[kMinutesEdit];
 }
@@ -56,19 +56,19 @@ std::string field_text(HWND edit, int units) {
 // Hides the dialog at once and lets it destroy itself after this message.
 void close_dialog(HWND dialog) {
   ShowWindow(dialog, SW_HIDE);
-  app::UiThreadState& ui = app::ui_thread_state();
+  ui::UiThreadState& ui = ui::ui_thread_state();
   ui.reminder_title_edit = nullptr;
   ui.reminder_minutes_edit = nullptr;
   PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
 void add_reminder(HWND dialog) {
-  const app::UiThreadState& ui = app::ui_thread_state();
+  const ui::UiThreadState& ui = ui::ui_thread_state();
   if (!ui.reminder_title_edit || !ui.reminder_minutes_edit) return;
   const std::string title = field_text(ui.reminder_title_edit, 256);
   const std::string minutes = field_text(ui.reminder_minutes_edit, 32);
-  const bool added = add_reminder_from_fields(app::global_shared_state(), title, minutes, os::now_ms());
-  app::request_repaint();
+  const bool added = add_reminder_from_fields(shared_state::global_shared_state(), title, minutes, os::now_ms());
+  shared_state::request_repaint();
   if (added) {
     close_dialog(dialog);
     return;
@@ -95,7 +95,7 @@ LRESULT CALLBACK reminder_dialog_proc(HWND window, UINT message, WPARAM wparam, 
     case WM_CTLCOLORSTATIC: return os::label_on_window_colour(wparam);
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: {
-      app::UiThreadState& ui = app::ui_thread_state();
+      ui::UiThreadState& ui = ui::ui_thread_state();
       ui.reminder_title_edit = nullptr;
       ui.reminder_minutes_edit = nullptr;
       ui.reminder_dialog = nullptr;

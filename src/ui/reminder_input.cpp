@@ -25,8 +25,8 @@ std::optional<std::uint32_t> parse_reminder_minutes(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-bool add_reminder_from_fields(app::SharedStateLock* state, std::string_view title_field, std::string_view minutes_field,
-                              std::uint64_t now_ms) {
+bool add_reminder_from_fields(shared_state::SharedStateLock* state, std::string_view title_field,
+                              std::string_view minutes_field, std::uint64_t now_ms) {
   const std::string_view title = os::trim_white_space(title_field);
   const std::optional<std::uint32_t> minutes = parse_reminder_minutes(os::trim_white_space(minutes_field));
   const bool valid = !title.empty() && minutes && *minutes >= 1 && *minutes <= kMostMinutes;

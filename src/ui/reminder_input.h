@@ -22,7 +22,7 @@ std::optional<std::uint32_t> parse_reminder_minutes(std::string_view text);
 // saved; false leaves the fields for the user to mend: the input warning for invalid input,
 // the save error's text after a failed save, nothing stored for a missing or poisoned state.
 // The caller requests a repaint either way.
-bool add_reminder_from_fields(app::SharedStateLock* state, std::string_view title_field, std::string_view minutes_field,
-                              std::uint64_t now_ms);
+bool add_reminder_from_fields(shared_state::SharedStateLock* state, std::string_view title_field,
+                              std::string_view minutes_field, std::uint64_t now_ms);
 
 }  // namespace velmot::ui

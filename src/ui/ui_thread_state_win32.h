@@ -15,7 +15,7 @@
 #include "ui/image_cache.h"
 #include "ui/panel_layout.h"
 
-namespace velmot::app {
+namespace velmot::ui {
 
 struct UiThreadState {
   HWND reminder_dialog = nullptr;
@@ -45,4 +45,4 @@ inline UiThreadState& ui_thread_state() {
   return state;
 }
 
-}  // namespace velmot::app
+}  // namespace velmot::ui

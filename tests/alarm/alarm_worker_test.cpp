@@ -29,7 +29,7 @@ class AlarmPass : public testing::Test {
     store.state_path = os::path_join(dir_.path(), "state.json");
     store.clocks = {[this] { return now_; }, [] { return storage::MonotonicMs{0}; }};
     store.last_cloud_write = 0;  // no cloud folder, and never a cloud pass due
-    state_ = app::make_shared_state(std::move(store));
+    state_ = shared_state::make_shared_state(std::move(store));
     services_ = {[this] { return now_; },
                  [](std::uint64_t utc) {
                    // Two hours east, so a wrong pick of the instant shows.
@@ -46,7 +46,7 @@ class AlarmPass : public testing::Test {
                  },
                  [](std::chrono::milliseconds) {}};
   }
-  ~AlarmPass() override { app::stop_requested.store(false); }
+  ~AlarmPass() override { shared_state::stop_requested.store(false); }
 
   AlarmAnswer take_answer() {
     const AlarmAnswer a = answers_.front();
@@ -68,7 +68,7 @@ class AlarmPass : public testing::Test {
 
   test_support::TempDir dir_;
   std::uint64_t now_ = kTen - 5 * kMinute;
-  app::SharedStateHandle state_;
+  shared_state::SharedStateHandle state_;
   AlarmServices services_;
   std::vector<std::string> events_;
   std::vector<AlarmRing> rings_;
@@ -159,7 +159,7 @@ TEST_F(AlarmPass, AnInterruptedBoxWarnsAndRingsAgainOnTheNextPass) {
 TEST_F(AlarmPass, StoppingWhileTheBoxIsOpenLeavesTheEventAndNoWarning) {
   add_event(event("a", kTen, kTen + kHour));
   const storage::AppData before = data();
-  during_box_ = [] { app::stop_requested.store(true); };  // the closer then closes the box
+  during_box_ = [] { shared_state::stop_requested.store(true); };  // the closer then closes the box
   EXPECT_EQ(pass(), PassEnd::stop);
   EXPECT_EQ(warning(), std::nullopt);
   EXPECT_EQ(data(), before);
@@ -167,7 +167,7 @@ TEST_F(AlarmPass, StoppingWhileTheBoxIsOpenLeavesTheEventAndNoWarning) {
 
 TEST_F(AlarmPass, StoppingBeforeTheBoxShowsNone) {
   add_event(event("a", kTen, kTen + kHour));
-  services_.pause_player = [] { app::stop_requested.store(true); };
+  services_.pause_player = [] { shared_state::stop_requested.store(true); };
   EXPECT_EQ(pass(), PassEnd::stop);
   EXPECT_TRUE(rings_.empty());
   EXPECT_EQ(warning(), std::nullopt);
@@ -228,7 +228,7 @@ TEST_F(AlarmPass, APoisonedLockSkipsThePass) {
 }
 
 TEST(AlarmWorker, ReturnsAtOnceWhenStoppedAndAfterTheSleepThatSawTheStop) {
-  app::SharedStateHandle state = app::make_shared_state(storage::StateStore{});
+  shared_state::SharedStateHandle state = shared_state::make_shared_state(storage::StateStore{});
   int sleeps = 0;
   AlarmServices services{[] { return std::uint64_t{0}; },
                          {},
@@ -237,13 +237,13 @@ TEST(AlarmWorker, ReturnsAtOnceWhenStoppedAndAfterTheSleepThatSawTheStop) {
                          {},
                          [&](std::chrono::milliseconds interval) {
                            EXPECT_EQ(interval, std::chrono::milliseconds(1000));
-                           if (++sleeps == 3) app::stop_requested.store(true);
+                           if (++sleeps == 3) shared_state::stop_requested.store(true);
                          }};
   alarm_worker(*state, services);
   EXPECT_EQ(sleeps, 3);
   alarm_worker(*state, services);
   EXPECT_EQ(sleeps, 3);
-  app::stop_requested.store(false);
+  shared_state::stop_requested.store(false);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class CountingCalls : public PowerCalls {
 };
 
 TEST(PowerMonitor, PassesEveryTwoSecondsUntilTheStopThenReleasesEverything) {
-  app::SharedStateHandle state = app::make_shared_state(storage::StateStore{});
+  shared_state::SharedStateHandle state = shared_state::make_shared_state(storage::StateStore{});
   add(state->lock()->store.data, event("a", kTen, kTen + kHour));
   CountingCalls calls;
   int sleeps = 0;
@@ -31,9 +31,9 @@ TEST(PowerMonitor, PassesEveryTwoSecondsUntilTheStopThenReleasesEverything) {
                 {[] { return kTen - kHour; }, [] { return std::uint64_t{0}; },
                  [&](std::chrono::milliseconds interval) {
                    EXPECT_EQ(interval, std::chrono::milliseconds(2000));
-                   if (++sleeps == 3) app::stop_requested.store(true);
+                   if (++sleeps == 3) shared_state::stop_requested.store(true);
                  }});
-  app::stop_requested.store(false);
+  shared_state::stop_requested.store(false);
   EXPECT_EQ(sleeps, 3);
   EXPECT_EQ(calls.set, 1);      // armed once for the same moment
   EXPECT_EQ(calls.cancel, 2);   // before arming, and at the end
@@ -42,7 +42,7 @@ TEST(PowerMonitor, PassesEveryTwoSecondsUntilTheStopThenReleasesEverything) {
 }
 
 TEST(PowerMonitor, APoisonedLockWantsNothing) {
-  app::SharedStateHandle state = app::make_shared_state(storage::StateStore{});
+  shared_state::SharedStateHandle state = shared_state::make_shared_state(storage::StateStore{});
   add(state->lock()->store.data, event("a", kTen, kTen + kHour));
   EXPECT_TRUE(read_power_wants(*state, kTen).awake);
   test_support::poison(*state);

@@ -20,7 +20,7 @@ class TrayCommands : public testing::Test {
   void SetUp() override {
     Result<storage::StateStore> store = storage::open_store_in(dir_.path());
     ASSERT_TRUE(store.ok()) << store.error().text;
-    state_ = make_shared_state(std::move(store).value());
+    state_ = shared_state::make_shared_state(std::move(store).value());
   }
 
   storage::AppData stored() const {
@@ -40,7 +40,7 @@ class TrayCommands : public testing::Test {
   void poison() { test_support::poison(*state_); }
 
   test_support::TempDir dir_;
-  SharedStateHandle state_;
+  shared_state::SharedStateHandle state_;
 };
 
 TEST_F(TrayCommands, LeadTimeIsSavedAndLeavesTheWarning) {

@@ -35,7 +35,7 @@ class SettingsActions : public testing::Test {
     Result<storage::StateStore> store =
         storage::open_store_in(dir_.path(), {[] { return kNow; }, [] { return storage::MonotonicMs{0}; }});
     ASSERT_TRUE(store.ok()) << store.error().text;
-    state_ = app::make_shared_state(std::move(store).value());
+    state_ = shared_state::make_shared_state(std::move(store).value());
     auto shared = state_->lock();
     for (CalendarSource source : {CalendarSource::outlook, CalendarSource::google, CalendarSource::local}) {
       CalendarEvent e;
@@ -82,7 +82,7 @@ class SettingsActions : public testing::Test {
 
   test_support::TempDir dir_;
   test_support::TraceCapture trace_;
-  app::SharedStateHandle state_;
+  shared_state::SharedStateHandle state_;
   LoadedCredentials stored_{CredentialsState::loaded, {kOutlookLink, kGoogleLink, 1}, ""};
   std::optional<std::string> save_error_;
   std::vector<SavedLinks> saves_;

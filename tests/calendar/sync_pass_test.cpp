@@ -84,7 +84,7 @@ class SyncPass : public testing::Test {
     Result<storage::StateStore> store =
         storage::open_store_in(dir_.path(), {[] { return kNow; }, [] { return storage::MonotonicMs{0}; }});
     ASSERT_TRUE(store.ok()) << store.error().text;
-    state_ = app::make_shared_state(std::move(store).value());
+    state_ = shared_state::make_shared_state(std::move(store).value());
     fake_.answers.emplace("outlook.example.com", std::string("3"));
     fake_.answers.emplace("calendar.example.com", std::string("2"));
   }
@@ -108,7 +108,7 @@ class SyncPass : public testing::Test {
 
   test_support::TempDir dir_;
   test_support::TraceCapture trace_;
-  app::SharedStateHandle state_;
+  shared_state::SharedStateHandle state_;
   FakeServices fake_;
   std::string last_warning_;
 };

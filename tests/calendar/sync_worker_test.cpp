@@ -19,7 +19,7 @@ class SyncWorker : public testing::Test {
   void SetUp() override {
     Result<storage::StateStore> store = storage::open_store_in(dir_.path());
     ASSERT_TRUE(store.ok()) << store.error().text;
-    state_ = app::make_shared_state(std::move(store).value());
+    state_ = shared_state::make_shared_state(std::move(store).value());
   }
 
   SyncServices services() {
@@ -56,7 +56,7 @@ class SyncWorker : public testing::Test {
   }
 
   test_support::TempDir dir_;
-  app::SharedStateHandle state_;
+  shared_state::SharedStateHandle state_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool hold_first_pass_ = true;
@@ -65,8 +65,8 @@ class SyncWorker : public testing::Test {
 };
 
 TEST_F(SyncWorker, ThreeSignalsDuringAPassGiveThreeMorePasses) {
-  std::optional<app::SignalChannel> channel(app::make_signal_channel());
-  app::SignalReceiver receiver(std::move(channel->receiver));
+  std::optional<shared_state::SignalChannel> channel(shared_state::make_signal_channel());
+  shared_state::SignalReceiver receiver(std::move(channel->receiver));
   std::atomic<bool> stop{false};
   const SyncServices fake = services();
   std::thread worker([&] { run_sync_worker(receiver, *state_, fake, stop); });
@@ -82,7 +82,7 @@ TEST_F(SyncWorker, ThreeSignalsDuringAPassGiveThreeMorePasses) {
 }
 
 TEST_F(SyncWorker, StopSetDuringAPassEndsAtTheNextSignal) {
-  app::SignalChannel channel = app::make_signal_channel();
+  shared_state::SignalChannel channel = shared_state::make_signal_channel();
   std::atomic<bool> stop{false};
   const SyncServices fake = services();
   std::thread worker([&] { run_sync_worker(channel.receiver, *state_, fake, stop); });
@@ -96,7 +96,7 @@ TEST_F(SyncWorker, StopSetDuringAPassEndsAtTheNextSignal) {
 }
 
 TEST_F(SyncWorker, StopSetBeforeTheStartRunsNoPass) {
-  app::SignalChannel channel = app::make_signal_channel();
+  shared_state::SignalChannel channel = shared_state::make_signal_channel();
   std::atomic<bool> stop{true};
   run_sync_worker(channel.receiver, *state_, services(), stop);
   EXPECT_EQ(passes_, 0);

@@ -21,7 +21,7 @@ class Watcher : public testing::Test {
     storage::StoreClocks clocks{[this] { return wall_ms_; }, [this] { return static_cast<std::int64_t>(mono_ms_); }};
     Result<storage::StateStore> store = storage::open_store_in(dir_.file("data"), clocks);
     ASSERT_TRUE(store.ok()) << store.error().text;
-    state_ = app::make_shared_state(std::move(store).value());
+    state_ = shared_state::make_shared_state(std::move(store).value());
 
     services_.sample = [this] { return player_; };
     services_.resolve_playing_file = [this](std::string_view) {
@@ -75,9 +75,9 @@ class Watcher : public testing::Test {
     return found == shared->store.data.media.end() ? 0 : found->second.updated_at_ms;
   }
   storage::MediaMap media() { return state_->lock()->store.data.media; }
-  app::SharedState published() {
+  shared_state::SharedState published() {
     auto shared = state_->lock();
-    app::SharedState copy(storage::StateStore{});
+    shared_state::SharedState copy(storage::StateStore{});
     copy.media_status = shared->media_status;
     copy.now_playing_title = shared->now_playing_title;
     copy.now_playing_detail = shared->now_playing_detail;
@@ -88,7 +88,7 @@ class Watcher : public testing::Test {
   }
 
   test_support::TempDir dir_;
-  app::SharedStateHandle state_;
+  shared_state::SharedStateHandle state_;
   WatcherMemory memory_;
   WatchServices services_;
   std::optional<PlayerSample> player_;
@@ -116,7 +116,7 @@ TEST_F(Watcher, FirstPassRecordsTheEpisodeWithPathAndPosterAndPublishesIt) {
   EXPECT_EQ(record.duration_ms, 1'500'000u);
   EXPECT_EQ(record.updated_at_ms, kStartWallMs);
 
-  const app::SharedState shown = published();
+  const shared_state::SharedState shown = published();
   EXPECT_EQ(shown.media_status, "Playing");
   EXPECT_EQ(shown.now_playing_title, "Show");
   EXPECT_EQ(shown.now_playing_detail, "Season 1 \u00B7 Episode 2");
@@ -189,7 +189,7 @@ TEST_F(Watcher, NotDetectedClearsWhatIsShownAndKeepsTheMemory) {
   const WatcherMemory before = memory_;
   player_.reset();
   EXPECT_FALSE(pass());
-  const app::SharedState shown = published();
+  const shared_state::SharedState shown = published();
   EXPECT_EQ(shown.media_status, "PotPlayer not detected");
   EXPECT_EQ(shown.now_playing_title, std::nullopt);
   EXPECT_EQ(shown.now_playing_detail, std::nullopt);
@@ -271,7 +271,7 @@ TEST_F(Watcher, RecordsKeepTheirKeyThroughNormalisation) {
 }
 
 TEST(MediaWatcher, ReturnsAtOnceWhenStopIsAlreadyRequested) {
-  app::stop_requested.store(true);
+  shared_state::stop_requested.store(true);
   WatchServices services;
   int samples = 0;
   services.sample = [&] {
@@ -279,8 +279,8 @@ TEST(MediaWatcher, ReturnsAtOnceWhenStopIsAlreadyRequested) {
     return std::optional<PlayerSample>();
   };
   services.monotonic_ms = [] { return std::uint64_t{0}; };
-  media_watcher(app::make_shared_state(storage::StateStore{}), services);
-  app::stop_requested.store(false);
+  media_watcher(shared_state::make_shared_state(storage::StateStore{}), services);
+  shared_state::stop_requested.store(false);
   EXPECT_EQ(samples, 0);
 }
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 namespace {
 
 struct Counter {
@@ -81,4 +81,4 @@ TEST(PoisonableMutex, ExcludesConcurrentHolders) {
 }
 
 }  // namespace
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

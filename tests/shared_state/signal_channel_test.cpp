@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 namespace {
 
 using std::chrono::milliseconds;
@@ -56,4 +56,4 @@ TEST(SignalChannel, TheReceiverSeesWhenEverySenderHasGone) {
 }
 
 }  // namespace
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

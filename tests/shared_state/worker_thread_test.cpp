@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace velmot::app {
+namespace velmot::shared_state {
 namespace {
 
 constexpr WorkerSpec kSpec{"quorlin-test-worker", "test", "failed to start test worker"};
@@ -45,4 +45,4 @@ TEST(WorkerThread, NoFailureNoReport) {
 }
 
 }  // namespace
-}  // namespace velmot::app
+}  // namespace velmot::shared_state

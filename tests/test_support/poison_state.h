@@ -8,7 +8,7 @@
 namespace velmot::test_support {
 
 template <class T>
-void poison(app::PoisonableMutex<T>& lock) {
+void poison(shared_state::PoisonableMutex<T>& lock) {
   try {
     auto guard = lock.lock();
     throw std::runtime_error("holder failed");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velmot::app {
+namespace velmot::ui {
 namespace {
 
 TEST(PanelGesture, AFocusLossFromThePressLeavesThePanelShownForTheRelease) {
@@ -39,4 +39,4 @@ TEST(PanelGesture, TheTickMayWrapBetweenPressAndFocusLoss) {
 }
 
 }  // namespace
-}  // namespace velmot::app
+}  // namespace velmot::ui

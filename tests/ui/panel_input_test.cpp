@@ -11,7 +11,7 @@ namespace {
 
 class PanelInput : public testing::Test {
  protected:
-  PanelInput() : state_(app::make_shared_state(storage::StateStore{})) {}
+  PanelInput() : state_(shared_state::make_shared_state(storage::StateStore{})) {}
 
   // TV episode n of "Series n", newer for a larger n; the list shows series 9 first.
   void add_series(int count) {
@@ -41,7 +41,7 @@ class PanelInput : public testing::Test {
       return answer;
     };
   }
-  app::SharedStateHandle state_;
+  shared_state::SharedStateHandle state_;
   std::vector<Call> calls_;
 };
 
@@ -148,7 +148,7 @@ TEST_F(PanelInput, WheelStopsAtTheBoundsOfTheListUnderTheCursor) {
 }
 
 TEST(PanelSnapshot, LeavesOutEndedEventsAndFallsBackWithoutState) {
-  app::SharedStateHandle state = app::make_shared_state(storage::StateStore{});
+  shared_state::SharedStateHandle state = shared_state::make_shared_state(storage::StateStore{});
   {
     auto shared = state->lock();
     for (auto [id, start, end] : {std::tuple{"ended", 0, 999}, {"running", 500, 2000}, {"ends now", 900, 1000}}) {

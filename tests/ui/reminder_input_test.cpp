@@ -32,12 +32,12 @@ class ReminderInput : public testing::Test {
   void SetUp() override {
     Result<storage::StateStore> store = storage::open_store_in(dir_.path());
     ASSERT_TRUE(store.ok()) << store.error().text;
-    state_ = app::make_shared_state(std::move(store).value());
+    state_ = shared_state::make_shared_state(std::move(store).value());
   }
   std::size_t stored_events() { return state_->lock()->store.data.calendar_events.size(); }
 
   test_support::TempDir dir_;
-  app::SharedStateHandle state_;
+  shared_state::SharedStateHandle state_;
 };
 
 TEST_F(ReminderInput, ATrimmedTitleIsStoredTheGivenMinutesAheadAndTheWarningCleared) {
