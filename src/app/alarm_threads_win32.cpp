@@ -18,7 +18,7 @@ void sleep_for(std::chrono::milliseconds time) { std::this_thread::sleep_for(tim
 
 void run_power_monitor(shared_state::SharedStateHandle state) {
   // Made on this thread: its keep-awake request lasts as long as the thread.
-  const std::unique_ptr<alarm::PowerCalls> calls = alarm::windows_power_calls(show_tray_balloon);
+  const std::unique_ptr<alarm::PowerCalls> calls = alarm::windows_power_calls(shared_state::show_tray_balloon);
   alarm::power_monitor(*state, *calls, {os::now_ms, os::monotonic_ms, sleep_for});
 }
 

@@ -8,7 +8,9 @@
 #include "app/alarm_threads_win32.h"
 #include "shared_state/shared_state.h"
 #include "app/shutdown.h"
+#include "app/tray_icon_win32.h"
 #include "shared_state/standard_error.h"
+#include "shared_state/tray_balloon.h"
 #include "app/user_interface_win32.h"
 #include "shared_state/worker_thread.h"
 #include "calendar/feed/trace_file_sink.h"
@@ -58,6 +60,7 @@ int run_velmot() {
   const std::unique_ptr<calendar::feed::TraceFileSink> trace_file =
       calendar::feed::install_trace_file_from_environment();
 
+  shared_state::register_tray_balloon(show_tray_balloon);
   shared_state::SignalChannel channel = shared_state::make_signal_channel();
   (void)shared_state::sync_signal.set(channel.sender);
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "shared_state/signals.h"
-#include "shared_state/tray_balloon.h"
 #include "os/utf16_win32.h"
 
 namespace velmot::app {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "os/result.h"
 
 namespace velmot::app {
@@ -16,5 +18,10 @@ inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
 Status add_tray_icon(HWND window);
 // Removes the icon if it was added (clearing shared_state::tray_icon_added in the same exchange).
 void delete_tray_icon(HWND window);
+// Shows `text` (at most 255 UTF-16 units are used) as a balloon under the title "Velmot calendar
+// warning". False, without doing anything, while the icon is not in the notification area;
+// otherwise whether the shell accepted the balloon. Start-up registers it as the workers'
+// shared_state::show_tray_balloon.
+bool show_tray_balloon(std::string_view text);
 
 }  // namespace velmot::app

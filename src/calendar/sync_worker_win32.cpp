@@ -13,7 +13,7 @@ void calendar_sync_worker(shared_state::SignalReceiver signals, shared_state::Sh
       .download = feed::download_feed,
       .import = [](std::string_view text,
                    storage::CalendarSource source) { return ical::import_calendar_feed(text, source); },
-      .show_balloon = app::show_tray_balloon,
+      .show_balloon = shared_state::show_tray_balloon,
       .request_repaint = shared_state::request_repaint,
   };
   run_sync_worker(signals, *state, services, shared_state::stop_requested);
