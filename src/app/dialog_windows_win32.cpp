@@ -1,5 +1,6 @@
 #include "app/dialog_windows_win32.h"
 
+#include "calendar/settings_dialog_cells_win32.h"
 #include "ui/ui_thread_state_win32.h"
 
 namespace velmot::app {
@@ -48,9 +49,9 @@ void open_reminder_dialog(HWND owner) {
 }
 
 void open_settings_dialog(HWND owner) {
-  ui::UiThreadState& ui = ui::ui_thread_state();
+  calendar::SettingsDialogCells& cells = calendar::settings_dialog_cells();
   open_dialog(
-      {L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330, ui.settings_dialog, ui.outlook_link_edit},
+      {L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330, cells.dialog, cells.outlook_link_edit},
       owner);
 }
 

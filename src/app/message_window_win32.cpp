@@ -5,13 +5,15 @@
 #include "app/tray_commands_win32.h"
 #include "app/tray_icon_win32.h"
 #include "app/tray_menu_win32.h"
+#include "app/shell_cells_win32.h"
 #include "ui/ui_thread_state_win32.h"
 
 namespace velmot::app {
 
 LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   ui::UiThreadState& ui = ui::ui_thread_state();
-  if (ui.taskbar_created_message != 0 && message == ui.taskbar_created_message) {
+  const UINT taskbar_created = shell_cells().taskbar_created_message;
+  if (taskbar_created != 0 && message == taskbar_created) {
     // The shell restarted and forgot the icon.
     shared_state::tray_icon_added.store(false, std::memory_order_release);
     (void)add_tray_icon(window);

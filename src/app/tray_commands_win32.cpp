@@ -6,7 +6,7 @@
 #include "app/test_alarm_win32.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
-#include "ui/ui_thread_state_win32.h"
+#include "app/shell_cells_win32.h"
 #include "media/player_control.h"
 #include "os/os.h"
 
@@ -18,8 +18,7 @@ void run_tray_command(HWND window, WORD id) {
   switch (entry->action) {
     case TrayAction::separator: return;
     case TrayAction::toggle_panel:
-      toggle_panel(window,
-                   std::exchange(ui::ui_thread_state().panel_shown_at_menu, std::nullopt).value_or(panel_visible()));
+      toggle_panel(window, std::exchange(shell_cells().panel_shown_at_menu, std::nullopt).value_or(panel_visible()));
       return;
     case TrayAction::pause_player: media::pause_potplayer(); return;
     case TrayAction::quick_reminder:

@@ -6,6 +6,7 @@
 #include "shared_state/shared_state.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
+#include "app/shell_cells_win32.h"
 #include "ui/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
@@ -40,7 +41,7 @@ void open_tray_menu(HWND window) {
       TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr));
   menu.reset();
   const TrayMenuEntry* entry = find_tray_command(static_cast<std::uint16_t>(chosen));
-  ui.panel_shown_at_menu =
+  shell_cells().panel_shown_at_menu =
       entry && entry->action == TrayAction::toggle_panel ? std::optional<bool>(panel_shown) : std::nullopt;
   // Posted, so the command runs after the menu has gone.
   if (chosen != 0) PostMessageW(window, WM_COMMAND, chosen, 0);

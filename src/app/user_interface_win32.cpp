@@ -6,6 +6,8 @@
 #include "ui/panel_window_win32.h"
 #include "ui/reminder_dialog_win32.h"
 #include "app/tray_icon_win32.h"
+#include "app/shell_cells_win32.h"
+#include "calendar/settings_dialog_cells_win32.h"
 #include "ui/ui_thread_state_win32.h"
 #include "calendar/settings_dialog_win32.h"
 #include "os/unique_win32.h"
@@ -49,8 +51,7 @@ Status run_user_interface() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!instance) return make_error("GetModuleHandleW failed");
   if (Status registered = register_window_classes(instance); !registered) return registered;
-  ui::UiThreadState& ui = ui::ui_thread_state();
-  ui.taskbar_created_message = RegisterWindowMessageW(L"TaskbarCreated");
+  shell_cells().taskbar_created_message = RegisterWindowMessageW(L"TaskbarCreated");
 
   // An ordinary top-level window that is never shown: a message-only window would not receive
   // the shell's "TaskbarCreated" broadcast.
@@ -65,7 +66,9 @@ Status run_user_interface() {
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
-    if (is_dialog_message(ui.settings_dialog, msg) || is_dialog_message(ui.reminder_dialog, msg)) continue;
+    if (is_dialog_message(calendar::settings_dialog_cells().dialog, msg) ||
+        is_dialog_message(ui::ui_thread_state().reminder_dialog, msg))
+      continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

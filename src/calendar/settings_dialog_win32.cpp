@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shared_state/shared_state.h"
-#include "ui/ui_thread_state_win32.h"
+#include "calendar/settings_dialog_cells_win32.h"
 #include "calendar/feed/credential_vault.h"
 #include "calendar/settings_actions.h"
 #include "os/label_colours_win32.h"
@@ -68,7 +68,6 @@ std::string read_edit(HWND edit) {
 }
 
 LRESULT on_create(HWND window) {
-  ui::UiThreadState& ui = ui::ui_thread_state();
   HWND edits[2] = {};
   for (const Control& c : kControls) {
     HWND child = CreateWindowExW(0, c.window_class, os::widen(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style, c.x,
@@ -83,8 +82,9 @@ LRESULT on_create(HWND window) {
     if (c.id == kOutlookEditId) edits[0] = child;
     if (c.id == kGoogleEditId) edits[1] = child;
   }
-  ui.outlook_link_edit = edits[0];
-  ui.google_link_edit = edits[1];
+  SettingsDialogCells& cells = settings_dialog_cells();
+  cells.outlook_link_edit = edits[0];
+  cells.google_link_edit = edits[1];
 
   const DialogLinks links = links_for_new_dialog(shared_state::global_shared_state(), services());
   SetWindowTextW(edits[0], os::widen(links.outlook).c_str());
@@ -93,8 +93,8 @@ LRESULT on_create(HWND window) {
 }
 
 void on_save(HWND window) {
-  const ui::UiThreadState& ui = ui::ui_thread_state();
-  if (save_settings(read_edit(ui.outlook_link_edit), read_edit(ui.google_link_edit),
+  const SettingsDialogCells& cells = settings_dialog_cells();
+  if (save_settings(read_edit(cells.outlook_link_edit), read_edit(cells.google_link_edit),
                     shared_state::global_shared_state(), services())) {
     ShowWindow(window, SW_HIDE);
     PostMessageW(window, WM_CLOSE, 0, 0);
@@ -120,10 +120,7 @@ LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, 
     case WM_CTLCOLORSTATIC: return os::label_on_window_colour(wparam);
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: {
-      ui::UiThreadState& ui = ui::ui_thread_state();
-      ui.outlook_link_edit = nullptr;
-      ui.google_link_edit = nullptr;
-      ui.settings_dialog = nullptr;
+      settings_dialog_cells() = SettingsDialogCells{};
       return 0;
     }
     default: return DefWindowProcW(window, message, wparam, lparam);

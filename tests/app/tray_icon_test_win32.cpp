@@ -6,8 +6,7 @@
 
 #include "app/message_window_win32.h"
 #include "shared_state/signals.h"
-#include "shared_state/tray_balloon.h"
-#include "ui/ui_thread_state_win32.h"
+#include "app/shell_cells_win32.h"
 #include "os/unique_win32.h"
 
 namespace velmot::app {
@@ -40,7 +39,7 @@ TEST(TrayIcon, TaskbarCreatedWhileTheShellHoldsTheIconKeepsItUsable) {
       CreateWindowExW(0, L"STATIC", L"tray test", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
   ASSERT_TRUE(window);
   const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
-  ui::ui_thread_state().taskbar_created_message = taskbar_created;
+  shell_cells().taskbar_created_message = taskbar_created;
   ASSERT_TRUE(add_tray_icon(window.get()).ok());
 
   for (int i = 0; i < 2; ++i) EXPECT_EQ(message_window_proc(window.get(), taskbar_created, 0, 0), 0);
@@ -49,7 +48,7 @@ TEST(TrayIcon, TaskbarCreatedWhileTheShellHoldsTheIconKeepsItUsable) {
 
   delete_tray_icon(window.get());
   EXPECT_FALSE(shared_state::tray_icon_added.load());
-  ui::ui_thread_state().taskbar_created_message = 0;
+  shell_cells().taskbar_created_message = 0;
   shared_state::tray_window.store(nullptr);
 }
 
