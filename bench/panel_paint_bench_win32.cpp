@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/ui_thread_state_win32.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "os/unique_win32.h"
@@ -27,6 +26,7 @@
 #include "ui/local_date_time.h"
 #include "ui/panel_drawing_win32.h"
 #include "ui/panel_paint.h"
+#include "ui/ui_thread_state_win32.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "shared_state/shared_state.h"
 #include "e2e/e2e_support_win32.h"
 #include "e2e/fake_player_win32.h"
 #include "media/media_watcher.h"
 #include "media/playing_file_win32.h"
 #include "media/potplayer_win32.h"
+#include "os/os.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
-#include "os/os.h"
+#include "shared_state/shared_state.h"
 #include "storage/state_store.h"
 #include "test_support/temp_dir.h"
 

@@ -10,8 +10,8 @@
 
 #include "alarm/alarm_message.h"
 #include "alarm/tone_player.h"
-#include "shared_state/signals.h"
 #include "os/utf16_win32.h"
+#include "shared_state/signals.h"
 
 namespace velmot::alarm {
 

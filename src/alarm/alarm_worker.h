@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "alarm/alarm_box.h"
-#include "shared_state/signals.h"
 #include "os/local_time.h"
+#include "shared_state/signals.h"
 
 namespace velmot::alarm {
 

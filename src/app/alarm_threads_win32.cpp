@@ -5,10 +5,10 @@
 #include "alarm/alarm_worker.h"
 #include "alarm/power_calls.h"
 #include "alarm/power_monitor.h"
-#include "shared_state/shared_state.h"
-#include "shared_state/tray_balloon.h"
 #include "media/player_control.h"
 #include "os/os.h"
+#include "shared_state/shared_state.h"
+#include "shared_state/tray_balloon.h"
 
 namespace velmot::app {
 

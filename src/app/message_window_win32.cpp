@@ -1,11 +1,11 @@
 #include "app/message_window_win32.h"
 
 #include "app/panel_toggle_win32.h"
-#include "shared_state/signals.h"
+#include "app/shell_cells_win32.h"
 #include "app/tray_commands_win32.h"
 #include "app/tray_icon_win32.h"
 #include "app/tray_menu_win32.h"
-#include "app/shell_cells_win32.h"
+#include "shared_state/signals.h"
 #include "ui/ui_thread_state_win32.h"
 
 namespace velmot::app {

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "app/alarm_threads_win32.h"
-#include "shared_state/shared_state.h"
 #include "app/shutdown.h"
 #include "app/tray_icon_win32.h"
-#include "shared_state/standard_error.h"
-#include "shared_state/tray_balloon.h"
 #include "app/user_interface_win32.h"
-#include "shared_state/worker_thread.h"
 #include "calendar/feed/trace_file_sink.h"
 #include "calendar/sync_worker.h"
 #include "media/media_watcher.h"
 #include "os/unique_win32.h"
+#include "shared_state/shared_state.h"
+#include "shared_state/standard_error.h"
+#include "shared_state/tray_balloon.h"
+#include "shared_state/worker_thread.h"
 #include "storage/state_store.h"
 
 namespace velmot::app {

@@ -6,9 +6,9 @@
 
 #include "alarm/alarm_tone.h"
 #include "alarm/tone_player.h"
-#include "shared_state/thread_name.h"
-#include "shared_state/shared_state.h"
 #include "app/tray_commands.h"
+#include "shared_state/shared_state.h"
+#include "shared_state/thread_name.h"
 
 namespace velmot::app {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/local_reminder.h"
-#include "shared_state/shared_state.h"
 #include "os/saturating.h"
+#include "shared_state/shared_state.h"
 #include "storage/app_data.h"
+#include "ui/local_reminder.h"
 
 namespace velmot::app {
 

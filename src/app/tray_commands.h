@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "shared_state/signals.h"
 #include "app/tray_menu.h"
+#include "shared_state/signals.h"
 
 namespace velmot::app {
 

@@ -2,13 +2,13 @@
 
 #include "app/dialog_windows_win32.h"
 #include "app/panel_toggle_win32.h"
-#include "shared_state/shared_state.h"
+#include "app/shell_cells_win32.h"
 #include "app/test_alarm_win32.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
-#include "app/shell_cells_win32.h"
 #include "media/player_control.h"
 #include "os/os.h"
+#include "shared_state/shared_state.h"
 
 namespace velmot::app {
 

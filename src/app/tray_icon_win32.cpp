@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "shared_state/signals.h"
 #include "os/utf16_win32.h"
+#include "shared_state/signals.h"
 
 namespace velmot::app {
 

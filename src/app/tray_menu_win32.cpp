@@ -3,13 +3,13 @@
 #include <optional>
 
 #include "app/panel_toggle_win32.h"
-#include "shared_state/shared_state.h"
+#include "app/shell_cells_win32.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
-#include "app/shell_cells_win32.h"
-#include "ui/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
+#include "shared_state/shared_state.h"
+#include "ui/ui_thread_state_win32.h"
 
 namespace velmot::app {
 

@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include "app/message_window_win32.h"
-#include "ui/panel_window_win32.h"
-#include "ui/reminder_dialog_win32.h"
-#include "app/tray_icon_win32.h"
 #include "app/shell_cells_win32.h"
+#include "app/tray_icon_win32.h"
 #include "calendar/settings_dialog_cells_win32.h"
-#include "ui/ui_thread_state_win32.h"
 #include "calendar/settings_dialog_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
+#include "ui/panel_window_win32.h"
+#include "ui/reminder_dialog_win32.h"
+#include "ui/ui_thread_state_win32.h"
 
 namespace velmot::app {
 

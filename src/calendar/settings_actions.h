@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "shared_state/shared_state.h"
 #include "calendar/feed/credential_vault.h"
 #include "os/result.h"
+#include "shared_state/shared_state.h"
 
 namespace velmot::calendar {
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "shared_state/shared_state.h"
-#include "calendar/settings_dialog_cells_win32.h"
 #include "calendar/feed/credential_vault.h"
 #include "calendar/settings_actions.h"
+#include "calendar/settings_dialog_cells_win32.h"
 #include "os/label_colours_win32.h"
 #include "os/os.h"
 #include "os/utf16_win32.h"
+#include "shared_state/shared_state.h"
 
 namespace velmot::calendar {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shared_state/shared_state.h"
 #include "calendar/feed/credential_vault.h"
 #include "calendar/feed/feed_url.h"
 #include "os/result.h"
+#include "shared_state/shared_state.h"
 #include "storage/app_data.h"
 
 namespace velmot::calendar {

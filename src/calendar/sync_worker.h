@@ -6,9 +6,9 @@
 #include <atomic>
 #include <chrono>
 
+#include "calendar/sync_pass.h"
 #include "shared_state/shared_state.h"
 #include "shared_state/signal_channel.h"
-#include "calendar/sync_pass.h"
 
 namespace velmot::calendar {
 

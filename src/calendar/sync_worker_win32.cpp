@@ -1,9 +1,9 @@
 #include "calendar/sync_worker.h"
 
-#include "shared_state/tray_balloon.h"
 #include "calendar/feed/credential_vault.h"
 #include "calendar/feed/feed_fetch.h"
 #include "calendar/ical/ical_import.h"
+#include "shared_state/tray_balloon.h"
 
 namespace velmot::calendar {
 

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "shared_state/shared_state.h"
 #include "media/audio_tag_reader.h"
 #include "media/cover_art.h"
 #include "media/recognition.h"
 #include "os/os.h"
+#include "shared_state/shared_state.h"
 #include "storage/cloud_state.h"
 #include "storage/media_title.h"
 #include "storage/state_store.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "shared_state/signals.h"
 #include "media/audio_tags.h"
 #include "media/potplayer.h"
 #include "media/watch_policy.h"
 #include "os/result.h"
+#include "shared_state/signals.h"
 
 namespace velmot::media {
 

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "os/os.h"
 #include "shared_state/poisonable_mutex.h"
 #include "shared_state/set_once.h"
 #include "shared_state/signal_channel.h"
-#include "os/os.h"
 
 namespace velmot::shared_state {
 

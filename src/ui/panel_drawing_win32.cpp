@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "ui/ui_thread_state_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 #include "ui/panel_text.h"
+#include "ui/ui_thread_state_win32.h"
 
 namespace velmot::ui {
 

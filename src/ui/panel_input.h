@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "shared_state/signals.h"
 #include "os/result.h"
+#include "shared_state/signals.h"
 #include "ui/panel_layout.h"
 
 namespace velmot::ui {

@@ -1,15 +1,15 @@
 #include "ui/panel_window_win32.h"
 
-#include "shared_state/shared_state.h"
-#include "ui/ui_thread_state_win32.h"
 #include "media/player_control.h"
 #include "os/os.h"
 #include "os/unique_win32.h"
+#include "shared_state/shared_state.h"
 #include "ui/local_date_time.h"
 #include "ui/panel_drawing_win32.h"
 #include "ui/panel_input.h"
 #include "ui/panel_paint.h"
 #include "ui/panel_snapshot.h"
+#include "ui/ui_thread_state_win32.h"
 
 namespace velmot::ui {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "shared_state/shared_state.h"
-#include "ui/ui_thread_state_win32.h"
 #include "os/label_colours_win32.h"
 #include "os/os.h"
 #include "os/utf16_win32.h"
+#include "shared_state/shared_state.h"
 #include "ui/reminder_input.h"
+#include "ui/ui_thread_state_win32.h"
 
 namespace velmot::ui {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "shared_state/shared_state.h"
 #include "os/saturating.h"
 #include "os/text.h"
+#include "shared_state/shared_state.h"
 #include "ui/local_reminder.h"
 
 namespace velmot::ui {

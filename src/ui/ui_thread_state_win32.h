@@ -7,10 +7,10 @@
 
 #include <optional>
 
-#include "ui/gdiplus_session_win32.h"
-#include "ui/panel_gesture.h"
 #include "os/unique_win32.h"
+#include "ui/gdiplus_session_win32.h"
 #include "ui/image_cache.h"
+#include "ui/panel_gesture.h"
 #include "ui/panel_layout.h"
 
 namespace velmot::ui {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/local_reminder.h"
-#include "shared_state/shared_state.h"
 #include "os/os.h"
+#include "shared_state/shared_state.h"
 #include "storage/app_data_json.h"
 #include "storage/state_store.h"
-#include "test_support/temp_dir.h"
 #include "test_support/poison_state.h"
+#include "test_support/temp_dir.h"
+#include "ui/local_reminder.h"
 
 namespace velmot::app {
 namespace {

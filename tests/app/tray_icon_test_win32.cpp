@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/message_window_win32.h"
-#include "shared_state/signals.h"
 #include "app/shell_cells_win32.h"
 #include "os/unique_win32.h"
+#include "shared_state/signals.h"
 
 namespace velmot::app {
 namespace {

@@ -10,9 +10,9 @@
 #include "calendar/feed_links_for_tests.h"
 #include "calendar/sync_texts.h"
 #include "os/os.h"
+#include "test_support/poison_state.h"
 #include "test_support/temp_dir.h"
 #include "test_support/trace_capture.h"
-#include "test_support/poison_state.h"
 
 namespace velmot::calendar {
 namespace {

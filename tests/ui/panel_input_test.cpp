@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "shared_state/shared_state.h"
-#include "ui/panel_snapshot.h"
 #include "test_support/poison_state.h"
+#include "ui/panel_snapshot.h"
 
 namespace velmot::ui {
 namespace {

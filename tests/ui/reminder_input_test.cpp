@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shared_state/shared_state.h"
 #include "os/os.h"
+#include "shared_state/shared_state.h"
 #include "storage/state_store.h"
 #include "test_support/poison_state.h"
 #include "test_support/temp_dir.h"
