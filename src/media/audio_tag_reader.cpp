@@ -23,6 +23,7 @@ std::optional<AudioFormat> format_of_extension(std::string_view extension) {
   if (e == "flac") return AudioFormat::flac;
   if (e == "ogg" || e == "oga") return AudioFormat::ogg_vorbis;
   if (e == "opus") return AudioFormat::ogg_opus;
+  if (e == "spx") return AudioFormat::ogg_speex;
   if (e == "ape") return AudioFormat::ape;
   if (e == "mpc") return AudioFormat::mpc;
   if (e == "tta") return AudioFormat::tta;
@@ -66,6 +67,8 @@ std::optional<AudioFormat> format_of_content(std::string_view head, std::string_
     const std::string_view body = head.substr(body_at);
     if (starts(body, "OpusHead")) return AudioFormat::ogg_opus;
     if (starts(body, "\x01vorbis")) return AudioFormat::ogg_vorbis;
+    if (starts(body, "\177FLAC")) return AudioFormat::ogg_flac;
+    if (starts(body, "Speex   ")) return AudioFormat::ogg_speex;
     return std::nullopt;
   }
   if (head.size() >= 8 && head.substr(4, 4) == "ftyp") return AudioFormat::mp4;
@@ -97,7 +100,9 @@ void read_tags_of(AudioFormat format, ByteSource& source, std::vector<Tag>& tags
     case AudioFormat::mp4: read_mp4_tags(source, tags); return;
     case AudioFormat::flac: read_flac_tags(source, tags); return;
     case AudioFormat::ogg_vorbis:
-    case AudioFormat::ogg_opus: read_ogg_tags(source, tags); return;
+    case AudioFormat::ogg_opus:
+    case AudioFormat::ogg_flac:
+    case AudioFormat::ogg_speex: read_ogg_tags(source, tags); return;
     case AudioFormat::asf: read_asf_tags(source, tags); return;
     case AudioFormat::wav: read_wav_tags(source, tags); return;
     case AudioFormat::aiff: read_aiff_tags(source, tags); return;

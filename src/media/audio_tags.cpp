@@ -39,7 +39,9 @@ TagType primary_tag_type(AudioFormat format) {
     case AudioFormat::mp4: return TagType::mp4_ilst;
     case AudioFormat::flac:
     case AudioFormat::ogg_vorbis:
-    case AudioFormat::ogg_opus: return TagType::vorbis_comments;
+    case AudioFormat::ogg_opus:
+    case AudioFormat::ogg_flac:
+    case AudioFormat::ogg_speex: return TagType::vorbis_comments;
     case AudioFormat::ape:
     case AudioFormat::mpc:
     case AudioFormat::wavpack: return TagType::ape;
@@ -77,6 +79,8 @@ std::string_view audio_format_name(AudioFormat format) {
     case AudioFormat::flac: return "flac";
     case AudioFormat::ogg_vorbis: return "ogg_vorbis";
     case AudioFormat::ogg_opus: return "ogg_opus";
+    case AudioFormat::ogg_flac: return "ogg_flac";
+    case AudioFormat::ogg_speex: return "ogg_speex";
     case AudioFormat::ape: return "ape";
     case AudioFormat::mpc: return "mpc";
     case AudioFormat::tta: return "tta";

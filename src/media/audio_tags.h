@@ -10,7 +10,25 @@
 
 namespace velmot::media {
 
-enum class AudioFormat { mpeg, aac, mp4, flac, ogg_vorbis, ogg_opus, ape, mpc, tta, wavpack, asf, wav, aiff, dsf, dff };
+enum class AudioFormat {
+  mpeg,
+  aac,
+  mp4,
+  flac,
+  ogg_vorbis,
+  ogg_opus,
+  ogg_flac,
+  ogg_speex,
+  ape,
+  mpc,
+  tta,
+  wavpack,
+  asf,
+  wav,
+  aiff,
+  dsf,
+  dff
+};
 
 enum class TagType { id3v2, id3v1, ape, vorbis_comments, mp4_ilst, asf, riff_info };
 

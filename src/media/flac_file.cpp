@@ -1,19 +1,12 @@
 // FLAC: "fLaC" (perhaps after an ID3v2 tag), then metadata blocks up to the one flagged last;
 // the Vorbis comment block and picture blocks make one tag.
 #include "media/edge_tags.h"
+#include "media/flac_metadata.h"
 #include "media/format_readers.h"
 #include "media/id3v2_tag.h"
 #include "media/tag_bytes.h"
-#include "media/xiph_comment.h"
 
 namespace velmot::media {
-
-namespace {
-
-constexpr int kVorbisCommentBlock = 4;
-constexpr int kPictureBlock = 6;
-
-}  // namespace
 
 void read_flac_tags(ByteSource& source, std::vector<Tag>& tags) {
   const std::uint64_t start = leading_id3v2_size(source);
@@ -22,8 +15,7 @@ void read_flac_tags(ByteSource& source, std::vector<Tag>& tags) {
   }
   Result<std::string> magic = read_exact(source, start, 4, 4);
   if (magic && *magic == "fLaC") {
-    std::optional<Tag> comments;
-    Tag blocks{TagType::vorbis_comments, {}, {}};  // the picture blocks, which count after the comments' own
+    FlacMetadata metadata;
     std::uint64_t pos = start + 4;
     for (int step = 0; step < kMaxWalkSteps; ++step) {
       Result<std::string> header = read_exact(source, pos, 4, 4);
@@ -32,23 +24,15 @@ void read_flac_tags(ByteSource& source, std::vector<Tag>& tags) {
       const int type = static_cast<std::uint8_t>((*header)[0]) & 0x7F;
       const std::uint64_t size = be24(*header, 1);
       pos += 4;
-      if (type == kVorbisCommentBlock || type == kPictureBlock) {
+      if (FlacMetadata::wants(type)) {
         Result<std::string> block = read_exact(source, pos, size, kMaxTagBytes);
         if (!block) break;
-        if (type == kPictureBlock) {
-          add_flac_picture(blocks, *block);
-        } else if (!comments) {
-          comments = parse_vorbis_comments(*block);
-        }
+        metadata.add_block(type, *block);
       }
       pos += size;
       if (last || pos > source.size()) break;
     }
-    if (comments || blocks.picture) {
-      Tag tag = comments ? std::move(*comments) : Tag{TagType::vorbis_comments, {}, {}};
-      if (blocks.picture && tag.wants_picture(blocks.picture->type)) tag.picture = std::move(blocks.picture);
-      tags.push_back(std::move(tag));
-    }
+    if (std::optional<Tag> tag = metadata.take_tag()) tags.push_back(std::move(*tag));
   }
   read_trailing_id3v1(source, tags);
 }

@@ -1,5 +1,7 @@
 #include "media/id3v2_tag.h"
 
+#include <algorithm>
+
 #include "media/tag_bytes.h"
 
 namespace velmot::media {
@@ -50,10 +52,15 @@ class BodyReader {
 
   // The next `n` bytes, valid until the next call; nothing when the body ends first.
   std::optional<std::string_view> take(std::uint64_t n) {
-    if (!fill(n)) return std::nullopt;
-    const std::string_view out = std::string_view(buffer_).substr(pos_, static_cast<std::size_t>(n));
-    pos_ += static_cast<std::size_t>(n);
+    const std::optional<std::string_view> out = peek(n);
+    if (out) pos_ += static_cast<std::size_t>(n);
     return out;
+  }
+
+  // As take, but the bytes stay next in line.
+  std::optional<std::string_view> peek(std::uint64_t n) {
+    if (!fill(n)) return std::nullopt;
+    return std::string_view(buffer_).substr(pos_, static_cast<std::size_t>(n));
   }
 
   // Passes over the next `n` bytes; false when the body ends first.
@@ -171,6 +178,7 @@ struct Frame {
   FrameKind kind = FrameKind::other;
   std::uint64_t size = 0;
   std::uint16_t flags = 0;
+  bool v22_body = false;  // a picture in it has the 2.2 image format in place of a MIME type
 };
 
 // The frames the tag still needs: the first text of each key and pictures until a front cover.
@@ -191,17 +199,46 @@ bool is_frame_id(std::string_view id) {
   return true;
 }
 
-// The header of the next frame; nothing where padding, garbage or the end of the body comes.
+// The three-letter 2.2 id that a store's player writes, padded with a zero byte, into the frame
+// headers of its 2.3 tags; nothing for a real 2.3 id.
+std::optional<std::string_view> v22_id_in_v23(std::string_view id, int major) {
+  if (major != 3 || id[3] != '\0' || !is_frame_id(id.substr(0, 3))) return std::nullopt;
+  return id.substr(0, 3);
+}
+
+bool is_frame_id_of(std::string_view id, int major) { return is_frame_id(id) || v22_id_in_v23(id, major); }
+
+FrameKind kind_of_v22_id(std::string_view id) {
+  if (id == "TAL") return FrameKind::album;
+  if (id == "TT2") return FrameKind::title;
+  if (id == "PIC") return FrameKind::picture;
+  return FrameKind::other;
+}
+
+FrameKind kind_of_id(std::string_view id) {
+  if (id == "TALB") return FrameKind::album;
+  if (id == "TIT2") return FrameKind::title;
+  if (id == "APIC") return FrameKind::picture;
+  return FrameKind::other;
+}
+
+// The header of the next frame; nothing where padding or the end of the body comes. A frame
+// whose id is not valid is passed over by its size like any frame the tag does not need.
 std::optional<Frame> next_frame(BodyReader& body, int major) {
   const bool v22 = major == 2;
   const std::optional<std::string_view> header = body.take(v22 ? 6 : 10);
-  if (!header) return std::nullopt;
+  if (!header || (*header)[0] == '\0') return std::nullopt;
   const std::string_view id = header->substr(0, v22 ? 3 : 4);
-  if (!is_frame_id(id)) return std::nullopt;
   Frame frame;
-  if (id == (v22 ? "TAL" : "TALB")) frame.kind = FrameKind::album;
-  if (id == (v22 ? "TT2" : "TIT2")) frame.kind = FrameKind::title;
-  if (id == (v22 ? "PIC" : "APIC")) frame.kind = FrameKind::picture;
+  if (v22) {
+    if (is_frame_id(id)) frame.kind = kind_of_v22_id(id);
+    frame.v22_body = true;
+  } else if (const std::optional<std::string_view> short_id = v22_id_in_v23(id, major)) {
+    frame.kind = kind_of_v22_id(*short_id);
+    frame.v22_body = true;
+  } else if (is_frame_id(id)) {
+    frame.kind = kind_of_id(id);
+  }
   if (v22) {
     frame.size = be24(*header, 3);
   } else if (major == 3) {
@@ -244,13 +281,13 @@ std::optional<std::string_view> frame_content(std::string_view data, int major, 
   return data;
 }
 
-void add_frame(Tag& tag, FrameKind kind, std::string_view content, bool v22) {
-  if (kind == FrameKind::picture) {
-    if (std::optional<PictureHeader> header = picture_header(content, v22)) {
+void add_frame(Tag& tag, const Frame& frame, std::string_view content) {
+  if (frame.kind == FrameKind::picture) {
+    if (std::optional<PictureHeader> header = picture_header(content, frame.v22_body)) {
       tag.add_picture(header->type, std::move(header->mime_type), content.substr(header->data_at));
     }
   } else if (std::optional<std::string> text = text_frame(content)) {
-    tag.add_item(kind == FrameKind::album ? ItemKey::album_title : ItemKey::track_title, std::move(*text));
+    tag.add_item(frame.kind == FrameKind::album ? ItemKey::album_title : ItemKey::track_title, std::move(*text));
   }
 }
 
@@ -263,7 +300,7 @@ bool add_unread_picture(Tag& tag, BodyReader& body, const Frame& frame, int majo
   const std::optional<std::string_view> content =
       frame_content(*head, major, frame.flags, tag_unsynchronised, resynced);
   if (content) {
-    if (std::optional<PictureHeader> header = picture_header(*content, major == 2)) {
+    if (std::optional<PictureHeader> header = picture_header(*content, frame.v22_body)) {
       tag.add_unread_picture(header->type, std::move(header->mime_type), frame.size - header->data_at);
     }
   }
@@ -288,14 +325,25 @@ void parse_frames(Tag& tag, BodyReader& body, int major, bool tag_unsynchronised
     std::string resynced;
     const std::optional<std::string_view> content =
         frame_content(*data, major, frame->flags, tag_unsynchronised, resynced);
-    if (content) add_frame(tag, frame->kind, *content, major == 2);
+    if (content) add_frame(tag, *frame, *content);
   }
+}
+
+// Whether the four bytes where the extended header's size should stand begin a frame instead,
+// as they do in tags whose writers set the flag without writing the header: they are a frame id,
+// and as a size they would not fit in the tag.
+bool frame_instead_of_extended_header(BodyReader& body, int major) {
+  const std::optional<std::string_view> next = body.peek(4);
+  if (!next || !is_frame_id_of(*next, major)) return false;
+  if (major == 3) return !body.may_hold(4 + std::uint64_t{be32(*next, 0)});
+  const std::optional<std::uint32_t> size = syncsafe32(*next, 0);
+  return !size || !body.may_hold(*size);
 }
 
 Tag parse_body(BodyReader& body, int major, std::uint8_t flags) {
   Tag tag{TagType::id3v2, {}, {}};
   if (major == 2 && (flags & 0x40)) return tag;  // 2.2 compression has no defined method
-  if (major >= 3 && (flags & 0x40)) {
+  if (major >= 3 && (flags & 0x40) && !frame_instead_of_extended_header(body, major)) {
     const std::optional<std::string_view> size_field = body.take(4);
     if (!size_field) return tag;
     // 2.3 counts the extended header without its size field; 2.4 with it, in syncsafe form.
@@ -330,12 +378,16 @@ std::optional<Tag> read_id3v2_at(ByteSource& source, std::uint64_t offset, std::
   Result<std::string> header = read_exact(source, offset, kId3v2HeaderSize, kId3v2HeaderSize);
   if (!header) return std::nullopt;
   const std::optional<std::uint64_t> size = id3v2_tag_size(*header);
-  if (!size || *size > end - offset) return std::nullopt;
+  if (!size) return std::nullopt;
+  // A tag cut short by the end of the file (a download stopped early) keeps the frames that lie
+  // wholly inside it; a tag longer than the chunk that holds it is not read.
+  if (*size > end - offset && end != source.size()) return std::nullopt;
   const int major = static_cast<std::uint8_t>((*header)[3]);
   const auto flags = static_cast<std::uint8_t>((*header)[5]);
   const std::uint64_t body = offset + kId3v2HeaderSize;
+  const std::uint64_t body_end = std::min<std::uint64_t>(body + *syncsafe32(*header, 6), end);
   // Before 2.4, unsynchronisation covers the whole body; in 2.4 each frame on its own.
-  BodyReader reader(source, body, body + *syncsafe32(*header, 6), (flags & 0x80) && major < 4);
+  BodyReader reader(source, body, body_end, (flags & 0x80) && major < 4);
   return parse_body(reader, major, flags);
 }
 

@@ -1,5 +1,9 @@
-// Ogg Vorbis and Opus: the second packet of the first logical stream holds the comments. Pages
-// are read one by one, and only until that packet is complete.
+// Ogg Vorbis, Opus and Speex: the second packet of the first logical stream holds the comments.
+// FLAC in Ogg: the packets after the first are FLAC metadata blocks, the comments first, up to
+// the block flagged last. Pages are read one by one, and only until the packets needed are read.
+#include <deque>
+
+#include "media/flac_metadata.h"
 #include "media/format_readers.h"
 #include "media/tag_bytes.h"
 #include "media/xiph_comment.h"
@@ -10,19 +14,20 @@ namespace {
 
 constexpr std::size_t kPageHeaderSize = 27;
 
-// Gathers the first two packets of the first stream.
+// Hands out the packets of the first stream in order, reading a page only when none is ready.
 class PacketReader {
  public:
   explicit PacketReader(ByteSource& source) : source_(source) {}
 
-  // Fills packets_ until it holds `wanted` complete packets; false when the stream ends first.
-  bool read_packets(std::size_t wanted) {
-    for (int step = 0; step < kMaxWalkSteps && complete_ < wanted; ++step) {
-      if (!read_page()) return false;
+  // Nothing when the stream ends first, a page is damaged, or the packet passes the read limit.
+  std::optional<std::string> next() {
+    while (ready_.empty()) {
+      if (++pages_ > kMaxWalkSteps || !read_page()) return std::nullopt;
     }
-    return complete_ >= wanted;
+    std::string packet = std::move(ready_.front());
+    ready_.pop_front();
+    return packet;
   }
-  const std::string& packet(std::size_t i) const { return packets_[i]; }
 
  private:
   bool read_page() {
@@ -43,41 +48,69 @@ class PacketReader {
     std::size_t at = 0;
     for (char l : *lacing) {
       const std::size_t n = static_cast<std::uint8_t>(l);
-      if (packets_.size() == complete_) packets_.emplace_back();
-      if (packets_.back().size() + n > kMaxTagBytes) return false;
-      packets_.back().append(*body, at, n);
+      if (partial_.size() + n > kMaxTagBytes) return false;
+      partial_.append(*body, at, n);
       at += n;
-      if (n < 255) ++complete_;  // a lacing value below 255 ends the packet
-      if (complete_ >= 2) break;
+      if (n < 255) ready_.push_back(std::exchange(partial_, {}));  // a lacing value below 255 ends the packet
     }
     return true;
   }
 
   ByteSource& source_;
   std::uint64_t pos_ = 0;
+  int pages_ = 0;
   std::optional<std::uint32_t> serial_;
-  std::vector<std::string> packets_;
-  std::size_t complete_ = 0;
+  std::deque<std::string> ready_;
+  std::string partial_;
 };
+
+bool starts_with(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
+
+// The first packet of FLAC in Ogg: 0x7F "FLAC", the mapping's version (two bytes), the number of
+// header packets after this one (0 when unknown), "fLaC" and the stream-info block.
+constexpr std::string_view kOggFlacMagic = "\177FLAC";
+constexpr std::size_t kOggFlacStreamInfoAt = 13;
+
+std::optional<Tag> read_ogg_flac(PacketReader& reader, std::string_view first) {
+  if (first.size() < kOggFlacStreamInfoAt + 4 || first.substr(9, 4) != "fLaC") return std::nullopt;
+  if (static_cast<std::uint8_t>(first[kOggFlacStreamInfoAt]) & 0x80) return std::nullopt;  // no block after it
+  const std::uint16_t header_packets = be16(first, 7);
+  FlacMetadata metadata;
+  for (int n = 1; n <= kMaxWalkSteps && (header_packets == 0 || n <= header_packets); ++n) {
+    const std::optional<std::string> packet = reader.next();
+    if (!packet || packet->size() < 4) break;
+    const bool last = static_cast<std::uint8_t>((*packet)[0]) & 0x80;
+    const int type = static_cast<std::uint8_t>((*packet)[0]) & 0x7F;
+    // The block's own length, as far as the packet holds it.
+    if (FlacMetadata::wants(type)) metadata.add_block(type, std::string_view(*packet).substr(4, be24(*packet, 1)));
+    if (last) break;
+  }
+  return metadata.take_tag();
+}
 
 }  // namespace
 
 void read_ogg_tags(ByteSource& source, std::vector<Tag>& tags) {
   PacketReader reader(source);
-  if (!reader.read_packets(2)) return;
-  const std::string_view id = reader.packet(0);
-  std::string_view comments = reader.packet(1);
-  std::string_view prefix;
-  if (id.substr(0, 7) == "\x01vorbis") {
-    prefix = "\x03vorbis";
-  } else if (id.substr(0, 8) == "OpusHead") {
-    prefix = "OpusTags";
-  } else {
+  const std::optional<std::string> id = reader.next();
+  if (!id) return;
+  if (starts_with(*id, kOggFlacMagic)) {
+    if (std::optional<Tag> tag = read_ogg_flac(reader, *id)) tags.push_back(std::move(*tag));
     return;
   }
-  if (comments.substr(0, prefix.size()) != prefix) return;
-  comments.remove_prefix(prefix.size());
-  if (std::optional<Tag> tag = parse_vorbis_comments(comments)) tags.push_back(std::move(*tag));
+  std::string_view prefix;
+  if (starts_with(*id, "\x01vorbis")) {
+    prefix = "\x03vorbis";
+  } else if (starts_with(*id, "OpusHead")) {
+    prefix = "OpusTags";
+  } else if (!starts_with(*id, "Speex   ")) {
+    return;  // Speex comments have no prefix
+  }
+  const std::optional<std::string> packet = reader.next();
+  if (!packet || !starts_with(*packet, prefix)) return;
+  if (std::optional<Tag> tag = parse_vorbis_comments(std::string_view(*packet).substr(prefix.size()))) {
+    tags.push_back(std::move(*tag));
+  }
 }
 
 }  // namespace velmot::media

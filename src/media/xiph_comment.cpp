@@ -5,13 +5,29 @@
 
 namespace velmot::media {
 
-std::optional<Tag> parse_vorbis_comments(std::string_view bytes) {
+namespace {
+
+// COVERART names no picture type; the cover rules take it as any picture.
+std::optional<Picture> coverart_picture(std::string_view base64, std::string_view mime) {
+  std::optional<std::string> data = base64_decode(base64);
+  if (!data || data->empty()) return std::nullopt;
+  Picture picture{kPictureOther, utf8_text(mime), {}, data->size()};
+  if (data->size() <= kMaxCoverBytes) picture.data = std::move(*data);
+  return picture;
+}
+
+}  // namespace
+
+std::optional<VorbisComments> read_vorbis_comments(std::string_view bytes) {
   ByteCursor c(bytes);
   const auto vendor_size = c.le32v();
   if (!vendor_size || !c.take(*vendor_size)) return std::nullopt;
   const auto count = c.le32v();
   if (!count) return std::nullopt;
-  Tag tag{TagType::vorbis_comments, {}, {}};
+  VorbisComments out{Tag{TagType::vorbis_comments, {}, {}}, std::nullopt};
+  Tag& tag = out.tag;
+  std::optional<std::string_view> coverart;
+  std::string_view coverart_mime;
   for (std::uint32_t i = 0; i < *count; ++i) {
     const auto size = c.le32v();
     if (!size) break;
@@ -27,9 +43,21 @@ std::optional<Tag> parse_vorbis_comments(std::string_view bytes) {
       tag.add_item(ItemKey::track_title, utf8_text(value));
     } else if (key == "metadata_block_picture" && tag.wants_picture(kPictureFrontCover)) {
       if (std::optional<std::string> raw = base64_decode(value)) add_flac_picture(tag, *raw);
+    } else if (key == "coverart" && !coverart) {
+      coverart = value;
+    } else if (key == "coverartmime" && coverart_mime.empty()) {
+      coverart_mime = value;
     }
   }
-  return tag;
+  if (coverart && !tag.picture) out.coverart = coverart_picture(*coverart, coverart_mime);
+  return out;
+}
+
+std::optional<Tag> parse_vorbis_comments(std::string_view bytes) {
+  std::optional<VorbisComments> comments = read_vorbis_comments(bytes);
+  if (!comments) return std::nullopt;
+  if (!comments->tag.picture) comments->tag.picture = std::move(comments->coverart);
+  return std::move(comments->tag);
 }
 
 void add_flac_picture(Tag& tag, std::string_view bytes) {

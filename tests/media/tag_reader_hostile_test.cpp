@@ -7,6 +7,7 @@
 #include "media/audio_tag_reader.h"
 #include "media/cover_art.h"
 #include "media/fixture_files.h"
+#include "media/tag_shapes.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::media {
@@ -63,6 +64,15 @@ TEST(HostileFiles, EveryTruncationOfEveryFixture) {
     const std::string extension = std::string(file).substr(std::string(file).rfind('.') + 1);
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
       (void)read_bounded(std::string_view(bytes).substr(0, n), extension);
+    }
+  }
+}
+
+TEST(HostileFiles, EveryTruncationOfEveryTagShape) {
+  for (const tag_shapes::TagShape& shape : tag_shapes::tag_shapes()) {
+    SCOPED_TRACE(shape.name);
+    for (std::size_t n = 0; n <= shape.bytes.size(); ++n) {
+      (void)read_bounded(std::string_view(shape.bytes).substr(0, n), shape.extension);
     }
   }
 }

@@ -12,7 +12,9 @@
 #include <taglib/mp4file.h>
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/speexfile.h>
 #include <taglib/tbytevectorstream.h>
 #include <taglib/trueaudiofile.h>
 #include <taglib/vorbisfile.h>
@@ -27,6 +29,7 @@
 
 #include "media/audio_tag_reader.h"
 #include "media/cover_art.h"
+#include "media/tag_shapes.h"
 #include "os/os.h"
 
 namespace velmot::media {
@@ -324,6 +327,82 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TagLibAgrees, testing::ValuesIn(kCases),
                                [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
                            return name;
                          });
+
+// The hand-built shapes of real files, read from memory by both readers.
+struct ShapeOracle {
+  const char* shape;
+  std::function<View(TagLib::IOStream*)> taglib;
+  bool compare_cover = true;  // false where TagLib reports pictures otherwise (see the case)
+};
+
+View mpeg_id3v2(TagLib::IOStream* stream) {
+  TagLib::MPEG::File f(stream, TagLib::ID3v2::FrameFactory::instance());
+  return of_id3v2(f.ID3v2Tag());
+}
+
+// Not compared, for TagLib 1.13 does not read them: it ends an ID3v2 tag at the first frame whose
+// id is not valid (Id3v23InvalidFrameIdIsStepped), and finds no APE tag in front of a Lyrics3v2
+// block (ApeBeforeLyrics3v2).
+const ShapeOracle kShapeOracles[] = {
+    {"Id3v23WithV22FrameIds", mpeg_id3v2},
+    {"Id3v23InvalidFrameIdRunsPastTheTag", mpeg_id3v2},
+    {"Id3v23ExtendedHeaderFlagWithoutHeader", mpeg_id3v2},
+    {"Id3v24ExtendedHeaderFlagWithoutHeader", mpeg_id3v2},
+    {"Id3v2LongerThanTheFile", mpeg_id3v2},
+    // TagLib 1.13 offers no picture blocks of FLAC in Ogg.
+    {"FlacInOgg",
+     [](TagLib::IOStream* stream) {
+       TagLib::Ogg::FLAC::File f(stream);
+       return of_xiph(f.tag(), f.tag() ? f.tag()->pictureList() : TagLib::List<TagLib::FLAC::Picture*>());
+     },
+     false},
+    {"SpeexInOgg",
+     [](TagLib::IOStream* stream) {
+       TagLib::Ogg::Speex::File f(stream);
+       return of_xiph(f.tag(), f.tag()->pictureList());
+     }},
+    {"VorbisCoverartComment",
+     [](TagLib::IOStream* stream) {
+       TagLib::Ogg::Vorbis::File f(stream);
+       return of_xiph(f.tag(), f.tag()->pictureList());
+     }},
+    // TagLib lists the COVERART picture beside the picture comment's, in comment order; ours
+    // counts only where no picture comment stands.
+    {"VorbisCoverartBesidePictureComment",
+     [](TagLib::IOStream* stream) {
+       TagLib::Ogg::Vorbis::File f(stream);
+       return of_xiph(f.tag(), f.tag()->pictureList());
+     },
+     false},
+};
+
+class TagLibAgreesOnShape : public testing::TestWithParam<ShapeOracle> {};
+
+TEST_P(TagLibAgreesOnShape, AlbumTitleAndCover) {
+  const ShapeOracle& c = GetParam();
+  const std::vector<tag_shapes::TagShape> shapes = tag_shapes::tag_shapes();
+  const auto shape =
+      std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) { return s.name == std::string(c.shape); });
+  ASSERT_NE(shape, shapes.end());
+  MemorySource source(shape->bytes);
+  const Result<AudioTags> ours = read_audio_tags(source, shape->extension);
+  ASSERT_TRUE(ours.ok()) << ours.error().text;
+  const Tag* tag = chosen_tag(*ours);
+  ASSERT_NE(tag, nullptr);
+  TagLib::ByteVector bytes(shape->bytes.data(), static_cast<unsigned>(shape->bytes.size()));
+  TagLib::ByteVectorStream stream(bytes);
+  const View want = c.taglib(&stream);
+  const View got = of_ours(*tag);
+  EXPECT_FALSE(want.album.empty() && want.title.empty()) << "TagLib found nothing";
+  EXPECT_EQ(got.album, want.album);
+  EXPECT_EQ(got.title, want.title);
+  if (c.compare_cover) {
+    EXPECT_EQ(cover_of(got), cover_of(want));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TagLibAgreesOnShape, testing::ValuesIn(kShapeOracles),
+                         [](const testing::TestParamInfo<ShapeOracle>& i) { return std::string(i.param.shape); });
 
 }  // namespace
 }  // namespace velmot::media

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "media/cover_art.h"
+
 #include "media/fixture_files.h"
 #include "media/id3v2_tag.h"
 #include "media/recognition.h"
+#include "media/tag_shapes.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::media {
@@ -81,6 +84,33 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReadsFixture, testing::ValuesIn(kFixtures),
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }
                            return name;
+                         });
+
+class ReadsShape : public testing::TestWithParam<tag_shapes::TagShape> {};
+
+TEST_P(ReadsShape, ChosenTagItemsAndCover) {
+  const tag_shapes::TagShape& c = GetParam();
+  MemorySource source(c.bytes);
+  const Result<AudioTags> tags = read_audio_tags(source, c.extension);
+  ASSERT_TRUE(tags.ok()) << tags.error().text;
+  EXPECT_EQ(tags->format, c.format);
+  const Tag* tag = chosen_tag(*tags);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->type, c.chosen);
+  const TagItem* album = tag->first_item(ItemKey::album_title);
+  const TagItem* title = tag->first_item(ItemKey::track_title);
+  EXPECT_EQ(album ? album->text : std::nullopt, c.album);
+  EXPECT_EQ(title ? title->text : std::nullopt, c.title);
+  const Picture* cover = cover_picture(*tag);
+  ASSERT_EQ(cover != nullptr, c.cover_type.has_value());
+  if (!cover) return;
+  EXPECT_EQ(cover->type, *c.cover_type);
+  EXPECT_EQ(cover->data, c.cover);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ReadsShape, testing::ValuesIn(tag_shapes::tag_shapes()),
+                         [](const testing::TestParamInfo<tag_shapes::TagShape>& i) {
+                           return std::string(i.param.name);
                          });
 
 std::vector<TagType> types_of(const AudioTags& tags) {
