@@ -1,10 +1,11 @@
 // The import of a large feed (2500 VEVENTs, 40% of them series, close to 10000 occurrences in
 // the window, close to 8 MiB) against libical parsing the same text and expanding the same
-// recurrence sets over the same window, and the import of each feed of the adversarial corpus.
+// recurrence sets over the same window; the same for a feed of that size made mostly of long
+// folded descriptions; and the import of each feed of the adversarial corpus.
 //
 // Besides the benchmarks, for scripts/bench to time whole processes:
-//   ical_import_bench --write-feeds DIR   writes bench.ics, adversarial-NAME.ics and large-NAME.ics
-//                                         into DIR
+//   ical_import_bench --write-feeds DIR   writes bench.ics, descriptions.ics, adversarial-NAME.ics
+//                                         and large-NAME.ics into DIR
 //   ical_import_bench --libical FILE      parses and expands FILE with libical, once
 #include <libical/ical.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "calendar/ical/ical_import.h"
+#include "calendar/zones/civil_time.h"
 #include "calendar/zones/time_zone.h"
 #include "os/os.h"
 #include "test_support/adversarial_feeds.h"
@@ -118,16 +120,109 @@ std::string make_feed() {
   return feed;
 }
 
+// A date `days_back` days before 10 June 2024 (the benchmark's now), as YYYYMMDD.
+std::string days_before_now(unsigned days_back) {
+  const velmot::calendar::zones::CivilDate d =
+      velmot::calendar::zones::civil_from_days(velmot::calendar::zones::days_from_civil({2024, 6, 10}) - days_back);
+  return std::to_string(d.year) + two(static_cast<unsigned>(d.month)) + two(static_cast<unsigned>(d.day));
+}
+
+// The description of an online meeting invitation as Outlook writes it: escaped line breaks,
+// links, a few letters outside ASCII, folded at 75 octets; about `bytes` long.
+std::string invitation_description(Lcg& rng, int i, std::size_t bytes) {
+  static const char* const kParagraphs[] = {
+      "Hello all\\,\\n\\nplease find the agenda for our next session below. We go through the open items "
+      "of the r\xc3\xa9sum\xc3\xa9 first\\, then the plans for M\xc3\xbcnchen and Z\xc3\xbcrich.\\n\\n",
+      "________________________________________________________________________________\\n",
+      "Online meeting\\nJoin on your computer\\, mobile app or room device\\n"
+      "Click here to join the meeting<https://teams.example.com/l/meetup-join/19%3ameeting_",
+      "Meeting ID: 123 456 789 0\\nPasscode: aBc123\\nDownload the app | Join on the web\\n"
+      "Or call in (audio only)\\n+49 69 1234 5678\\,\\,12345678#   Germany\\, Frankfurt\\n",
+      "Learn More<https://aka.example.com/JoinTeamsMeeting> | Meeting options<https://teams.example.com/"
+      "meetingOptions/?organizerId=0a1b2c3d&tenantId=4e5f6a7b&threadId=19_meeting_",
+      "\\n- Status of the quarterly numbers\\n- Hiring\\; two open positions\\n- Any other business\\n",
+  };
+  std::string out = "DESCRIPTION;LANGUAGE=en-US:";
+  while (out.size() < bytes) {
+    out += kParagraphs[rng.next(6)];
+    if (out.back() == '_') out += std::to_string(i) + "&messageId=0>\\n";
+  }
+  out.resize(bytes);
+  // A cut inside a two-byte letter or an escape would leave a line no writer makes.
+  while (!out.empty() && (static_cast<unsigned char>(out.back()) >= 0x80 || out.back() == '\\')) out.pop_back();
+  return out;
+}
+
+// The same number of VEVENTs and about the same size as make_feed, most of the bytes in long
+// folded descriptions, and the series begun one month to two years before now.
+std::string make_description_feed() {
+  static const char* const kZones[] = {"Europe/Berlin", "America/New_York", "Europe/London", "Asia/Tokyo"};
+  static const char* const kDays[] = {"MO", "TU", "WE", "TH", "FR"};
+  Lcg rng;
+  std::string feed =
+      "BEGIN:VCALENDAR\r\nPRODID:-//Bench//Descriptions//EN\r\nVERSION:2.0\r\nX-WR-TIMEZONE:Europe/Berlin\r\n";
+  const std::size_t per_event = kTargetBytes / kEvents;
+  for (int i = 0; i < kEvents; ++i) {
+    const std::size_t begin = feed.size();
+    const std::string uid = "descriptions-" + std::to_string(i) + "@example.com";
+    const char* zone = kZones[rng.next(4)];
+    const std::string time = "T" + two(7 + rng.next(11)) + two(rng.next(4) * 15) + "00";
+    const std::string begun = days_before_now(30 + rng.next(700));
+    feed += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240601T000000Z\r\nLAST-MODIFIED:20240520T101010Z\r\n";
+    feed += "SUMMARY;LANGUAGE=en-US:Planning session " + std::to_string(i) + "\r\n";
+    const int kind = i % 25;  // 10 of 25 are series
+    if (kind < 4) {
+      feed += std::string("DTSTART;TZID=") + zone + ":" + begun + time + "\r\n";
+      feed += std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kDays[rng.next(5)] + "\r\n";
+      feed += std::string("EXDATE;TZID=") + zone + ":" + date_2024(170 + rng.next(30)) + time + "\r\n";
+    } else if (kind < 6) {
+      feed += std::string("DTSTART;TZID=") + zone + ":" + begun + time + "\r\n";
+      feed +=
+          std::string("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=") + kDays[rng.next(5)] + "," + kDays[rng.next(5)] + "\r\n";
+    } else if (kind < 8) {
+      feed += std::string("DTSTART;TZID=") + zone + ":" + begun + time + "\r\n";
+      feed += "RRULE:FREQ=MONTHLY;BYDAY=2TU,-1FR\r\n";
+    } else if (kind < 9) {
+      feed += "DTSTART:" + begun + time + "Z\r\n";
+      feed += "RRULE:FREQ=DAILY;INTERVAL=3;COUNT=" + std::to_string(150 + rng.next(100)) + "\r\n";
+    } else if (kind < 10) {
+      feed += "DTSTART;VALUE=DATE:" + begun + "\r\n";
+      feed += "RRULE:FREQ=YEARLY\r\n";
+    } else if (kind < 11) {
+      const int master = i - kind;
+      feed += "RECURRENCE-ID;TZID=Europe/Berlin:" + date_2024(180 + rng.next(20)) + time + "\r\n";
+      feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(162 + rng.next(60)) + time + "\r\n";
+      feed.replace(feed.find("UID:" + uid), 4 + uid.size(),
+                   "UID:descriptions-" + std::to_string(master) + "@example.com");
+    } else {
+      feed += std::string("DTSTART;TZID=") + zone + ":" + date_2024(161 + rng.next(60)) + time + "\r\n";
+    }
+    feed += "DURATION:PT" + std::to_string(30 + rng.next(4) * 15) + "M\r\n";
+    feed += "ORGANIZER;CN=\"Organiser " + std::to_string(i % 17) + "\":mailto:o" + std::to_string(i % 17) +
+            "@example.com\r\n";
+    const std::size_t used = feed.size() - begin + 16;
+    append_folded(feed, invitation_description(rng, i, per_event > used + 64 ? per_event - used : 64));
+    feed += "END:VEVENT\r\n";
+  }
+  feed += "END:VCALENDAR\r\n";
+  return feed;
+}
+
 const std::string& feed() {
   static const std::string text = make_feed();
   return text;
 }
 
-void BM_VelmotImport(benchmark::State& state) {
+const std::string& description_feed() {
+  static const std::string text = make_description_feed();
+  return text;
+}
+
+void BM_VelmotImport(benchmark::State& state, const std::string& (*text)()) {
   calendar::zones::set_local_zone_override(calendar::zones::find_zone("Europe/Berlin"));
   std::size_t events = 0;
   for (auto _ : state) {
-    auto result = calendar::ical::import_calendar_feed(feed(), storage::CalendarSource::outlook, kNowMs);
+    auto result = calendar::ical::import_calendar_feed(text(), storage::CalendarSource::outlook, kNowMs);
     if (!result) {
       state.SkipWithError(result.error().text.c_str());
       return;
@@ -136,7 +231,7 @@ void BM_VelmotImport(benchmark::State& state) {
     benchmark::DoNotOptimize(result);
   }
   state.counters["events"] = static_cast<double>(events);
-  state.counters["feed_bytes"] = static_cast<double>(feed().size());
+  state.counters["feed_bytes"] = static_cast<double>(text().size());
 }
 
 void count_span(icalcomponent*, struct icaltime_span*, void* data) { ++*static_cast<std::size_t*>(data); }
@@ -158,14 +253,16 @@ std::size_t libical_parse_expand(const std::string& text) {
   return occurrences;
 }
 
-void BM_LibicalParseExpand(benchmark::State& state) {
+void BM_LibicalParseExpand(benchmark::State& state, const std::string& (*text)()) {
   std::size_t occurrences = 0;
-  for (auto _ : state) occurrences = libical_parse_expand(feed());
+  for (auto _ : state) occurrences = libical_parse_expand(text());
   state.counters["events"] = static_cast<double>(occurrences);
 }
 
-BENCHMARK(BM_VelmotImport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibicalParseExpand)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VelmotImport, bench, &feed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LibicalParseExpand, bench, &feed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VelmotImport, descriptions, &description_feed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LibicalParseExpand, descriptions, &description_feed)->Unit(benchmark::kMillisecond);
 
 // One feed of the adversarial or the large corpus (both made for the same now); a failed import
 // (the work limit, too many events) is a result too.
@@ -194,6 +291,7 @@ bool write(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--write-feeds") {
     bool ok = write(std::string(argv[2]) + "/bench.ics", feed());
+    ok = write(std::string(argv[2]) + "/descriptions.ics", description_feed()) && ok;
     for (const velmot::test_support::AdversarialFeed& f : velmot::test_support::adversarial_feeds()) {
       ok = write(std::string(argv[2]) + "/adversarial-" + f.name + ".ics", f.text) && ok;
     }
