@@ -83,7 +83,7 @@ inline std::vector<AdversarialFeed> adversarial_feeds(int series = 2500) {
                             "BYSECOND=0,30;BYSETPOS=1,2,-2,-1\r\n";
                    })});
   // A step one second short of a day puts the periods at another time every day, so no two
-  // years before the window hold the same; counting them takes more work than an import allows.
+  // years before the window hold the same; counting them takes more work than a series may.
   feeds.push_back({"DayLongStepsCountedFrom1625", calendar_of(series, [&](int) {
                      return "DTSTART:16250101T000000Z\r\nRRULE:FREQ=SECONDLY;INTERVAL=86399;" + huge_count +
                             ";BYDAY=MO,TU,WE,TH,FR,SA\r\n";

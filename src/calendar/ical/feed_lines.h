@@ -59,11 +59,13 @@ class FeedLines final : public IcalVisitor {
   void begin_component(std::string_view name, int line) override;
   void property(const IcalProperty& property) override;
   void end_component() override;
+  void skipped_line() override { ++skipped_lines; }
 
   std::optional<std::string_view> calendar_zone;  // the first X-WR-TIMEZONE of a calendar
   std::vector<EventLines> events;                 // in document order
   std::size_t event_count = 0;                    // kept or not
   std::vector<DateLine> dates;
+  std::size_t skipped_lines = 0;  // content lines that could not be read
 
   // The RDATE or EXDATE line as a property.
   IcalProperty property_of(const DateLine& line) const;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "calendar/zones/calendar_time.h"
+#include "calendar/feed/fetch_trace.h"
 #include "calendar/ical/event_id.h"
 #include "calendar/ical/event_title.h"
 #include "calendar/ical/feed_lines.h"
@@ -15,6 +15,7 @@
 #include "calendar/ical/ical_parser.h"
 #include "calendar/ical/recurrence_set.h"
 #include "calendar/ical/rrule.h"
+#include "calendar/zones/calendar_time.h"
 #include "os/os.h"
 #include "os/saturating.h"
 #include "os/text.h"
@@ -29,9 +30,11 @@ using storage::CalendarSource;
 using CalendarZone = std::optional<std::string>;
 
 constexpr std::int64_t kDayMs = 86400LL * 1000;
-// The expansion steps one import may take (rrule_expand.h): far more than any feed within the
-// caps needs whose rules can be counted without walking, and about a second of work here.
-constexpr std::uint64_t kExpansionSteps = 60'000'000;
+// The expansion steps one series may take (rrule_expand.h); a series that needs more counts as
+// a rule the expander refuses. Far more than a series needs whose occurrences before the window
+// are counted a cycle at a time, and, for the most series a feed may hold, 60 million steps in
+// all: about half a second here.
+constexpr std::uint64_t kSeriesSteps = 24'000;
 
 std::string too_many_events_message() {
   return "Calendar feed contains too many events (maximum " + std::to_string(kMaxFeedEvents) + ").";
@@ -39,7 +42,6 @@ std::string too_many_events_message() {
 std::string expansion_message() {
   return "Calendar feed expands beyond the maximum of " + std::to_string(kMaxImportedEvents) + " upcoming events.";
 }
-constexpr std::string_view kTooMuchWorkMessage = "Calendar feed has recurrence rules too costly to expand.";
 
 std::string_view trimmed(std::string_view text) { return os::trim_white_space(text); }
 
@@ -272,9 +274,18 @@ class FeedImport {
     return p ? std::string(trimmed(p->value)) : std::string();
   }
 
-  std::optional<std::int64_t> recurrence_ms(const EventLines& e) const {
+  // The occurrence a RECURRENCE-ID names. An all-day series has its occurrences at the midnights
+  // of their dates in the calendar zone, so one with a time (Exchange writes midnight in the
+  // organiser's zone) names the date it has as written; read as an instant, it would miss its
+  // occurrence wherever the calendar zone is another.
+  std::optional<std::int64_t> recurrence_ms(const EventLines& e, const std::string& uid) const {
     const std::optional<DateValue> rid = date_property(e, EventField::recurrence_id);
-    return rid ? ctx_.occurrence_instant(*rid) : std::nullopt;
+    if (!rid) return std::nullopt;
+    if (!rid->is_date()) {
+      const auto master = masters_.find(uid);
+      if (master != masters_.end() && master->second.all_day_days) return ctx_.midnight(rid->wall.date);
+    }
+    return ctx_.occurrence_instant(*rid);
   }
 
   // The title of the i-th VEVENT, worked out once for the masters pass and the events pass.
@@ -307,7 +318,7 @@ class FeedImport {
     InstanceOverride o;
     o.uid = uid_of(e);
     if (o.uid.empty()) return;
-    const std::optional<std::int64_t> rid = recurrence_ms(e);
+    const std::optional<std::int64_t> rid = recurrence_ms(e, o.uid);
     if (!rid) return;
     o.recurrence_ms = *rid;
     if (const std::optional<DateValue> start = date_property(e, EventField::dtstart)) {
@@ -359,8 +370,7 @@ class FeedImport {
   // The occurrences of the VEVENT's recurrence set inside the window, or nullopt when the set
   // cannot be built and the event stands for itself once.
   std::optional<std::vector<EventTimes>> expand(const EventLines& e, const DateValue& start, bool all_day,
-                                                std::int64_t span_days, std::int64_t duration_ms, bool& too_many,
-                                                bool& too_costly) {
+                                                std::int64_t span_days, std::int64_t duration_ms, bool& too_many) {
     const std::optional<const TimeZone*> zone = ctx_.expansion_zone(start);
     if (!zone) return std::nullopt;
     RecurrenceSet set;
@@ -401,15 +411,12 @@ class FeedImport {
         return midnight && ctx_.in_window(*midnight);
       };
     }
+    WorkBudget budget{kSeriesSteps};
     ExpansionWork work;
-    work.budget = &budget_;
+    work.budget = &budget;
     work.wall = &wall->second;
     const SetExpansion expansion = expand_recurrence_set(set, dates, limit, keep, work);
-    if (expansion.over_budget) {
-      too_costly = true;
-      return std::vector<EventTimes>{};
-    }
-    if (expansion.refused) return std::nullopt;
+    if (expansion.refused) return std::nullopt;  // over its budget too
     if (expansion.truncated) {
       too_many = true;
       return std::vector<EventTimes>{};
@@ -440,7 +447,7 @@ class FeedImport {
     const std::string id = uid_of(e);
     if (id.empty()) return {};
     const bool has_master = master_uids_.contains(id);
-    if (has_master && e.field(EventField::recurrence_id) && recurrence_ms(e)) return {};
+    if (has_master && e.field(EventField::recurrence_id) && recurrence_ms(e, id)) return {};
     const std::string& event_title = title(i);
     const std::optional<DateValue> start = date_property(e, EventField::dtstart);
     if (!start) return {};
@@ -462,11 +469,8 @@ class FeedImport {
     const std::uint64_t updated = ctx_.updated_of(e);
 
     bool too_many = false;
-    bool too_costly = false;
-    std::optional<std::vector<EventTimes>> occurrences =
-        expand(e, *start, all_day, span_days, duration_ms, too_many, too_costly);
+    std::optional<std::vector<EventTimes>> occurrences = expand(e, *start, all_day, span_days, duration_ms, too_many);
     if (too_many) return make_error(expansion_message());
-    if (too_costly) return make_error(std::string(kTooMuchWorkMessage));
     if (!occurrences) occurrences = std::vector<EventTimes>{first};
     // Overrides belong to a series; an override without a master stands for itself and must
     // not find itself here, or it would vanish (it is no moved instance of anything either).
@@ -540,7 +544,6 @@ class FeedImport {
   std::vector<std::optional<std::string>> titles_;  // by VEVENT
   std::unordered_map<std::string, OverrideSlots> override_index_;
   std::vector<CalendarEvent> out_;
-  WorkBudget budget_{kExpansionSteps};
   std::unordered_map<const TimeZone*, WallWindow> wall_windows_;  // by the zone series expand in
 };
 
@@ -551,6 +554,11 @@ Result<std::vector<CalendarEvent>> import_text(std::span<char> text, CalendarSou
   FeedLines feed(text.data(), kMaxFeedEvents);
   const Status read = read_ical(text, feed);
   if (!read) return make_error("Could not parse calendar feed: " + read.error().text);
+  // Only the count: a skipped line may hold anything, the feed's link included.
+  if (feed.skipped_lines > 0) {
+    calendar::feed::trace(std::string("worker: ") + storage::calendar_source_name(source) + " feed: skipped " +
+                          std::to_string(feed.skipped_lines) + " content lines that could not be read");
+  }
   return FeedImport(feed, source, now_ms).run();
 }
 

@@ -91,15 +91,30 @@ class ContentLineReader {
   int line_;
 };
 
+// Text never holds a control character other than the tab (the line breaks are gone by now).
+bool holds_control_character(const char* begin, const char* end) {
+  for (const char* p = begin; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+  }
+  return false;
+}
+
 // Checks the nesting of the components and hands every line on to the visitor.
 class ComponentReader {
  public:
   explicit ComponentReader(IcalVisitor& visitor) : visitor_(visitor) {}
 
+  // A line that cannot be read is passed over as if it were absent, unless what makes it
+  // unreadable may be bytes that are not text at all.
   Status add_line(char* begin, char* end, int line) {
     if (begin == end) return {};
     Result<IcalProperty> read = ContentLineReader(begin, end, line).read();
-    if (!read) return read.error();
+    if (!read) {
+      if (holds_control_character(begin, end)) return parse_error("bytes that are not text", line);
+      visitor_.skipped_line();
+      return {};
+    }
     const IcalProperty& property = *read;
     if (property.name == "BEGIN") return begin_component(property, line);
     if (property.name == "END") return end_component(property, line);
@@ -186,6 +201,7 @@ class TreeBuilder final : public IcalVisitor {
     open_.push_back(std::move(component));
   }
   void property(const IcalProperty& property) override { open_.back().properties.push_back(property); }
+  void skipped_line() override { ++doc_.skipped_lines; }
   void end_component() override {
     IcalComponent done = std::move(open_.back());
     open_.pop_back();
@@ -289,8 +305,8 @@ Status read_ical(std::span<char> text, IcalVisitor& visitor) {
     if (end > pos && data[end - 1] == '\r') --end;
     const std::size_t begin = pos;
     pos = next;
-    if (end > begin && (data[begin] == ' ' || data[begin] == '\t')) {
-      if (!have_logical) return parse_error("continuation line without a content line", line);
+    // A continuation with no line before it starts a line of its own, which cannot be read.
+    if (end > begin && (data[begin] == ' ' || data[begin] == '\t') && have_logical) {
       if (!folded) {
         folded = true;
         passed_over = reader.can_pass_over(data + logical_begin, data + logical_end, logical_line);

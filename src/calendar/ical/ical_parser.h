@@ -118,6 +118,7 @@ struct IcalComponent {
 struct IcalDocument {
   std::unique_ptr<std::string> unfolded;
   std::vector<IcalComponent> components;  // the top-level components, in document order
+  std::size_t skipped_lines = 0;          // content lines that could not be read
 };
 
 // Limits that keep hostile input bounded (the input size bounds everything else).
@@ -133,14 +134,20 @@ class IcalVisitor {
   // A property of the innermost open component.
   virtual void property(const IcalProperty& property) = 0;
   virtual void end_component() = 0;
+  // A content line that could not be read (a name without ':', an unbalanced quote, a bad
+  // parameter) was passed over; it counts as absent.
+  virtual void skipped_line() {}
 
  protected:
   ~IcalVisitor() = default;
 };
 
 // Checks every line of `text`, unfolding in place the lines it hands on and telling `visitor`
-// what it reads. Fails with a description that ends in the line number, such as
-// "END:VEVENT without BEGIN (line 12)"; the visitor may have been told of lines before it.
+// what it reads. A content line that cannot be read is skipped. Fails, with a description that
+// ends in the line number such as "END:VEVENT without BEGIN (line 12)", when the components do
+// not nest (no VCALENDAR, a BEGIN or END that does not pair, a component after the calendar, a
+// property outside any component) and when a line that cannot be read holds bytes that are not
+// text (control characters other than the tab); the visitor may have been told of lines before.
 Status read_ical(std::span<char> text, IcalVisitor& visitor);
 
 // The whole tree; fails as `read_ical` does.

@@ -43,6 +43,18 @@ class SetPlacer {
 // A set whose values cannot be placed expands to nothing.
 bool placeable(const RecurrenceSet& set) { return set.start.kind == DateValue::Kind::utc || set.zone != nullptr; }
 
+// The occurrences of an all-day set are dates, so a value with a time names the date it has as
+// written, in its own zone: Exchange writes the EXDATE and RDATE of an all-day series as midnight
+// in the organiser's zone, which read as an instant would name another day wherever the set's
+// zone is not the organiser's.
+DateValue as_set_value(const RecurrenceSet& set, const DateValue& value) {
+  if (!set.start.is_date() || value.is_date()) return value;
+  DateValue date;
+  date.kind = DateValue::Kind::date;
+  date.wall.date = value.wall.date;
+  return date;
+}
+
 }  // namespace
 
 WallWindow wall_window(const TimeZone* zone, std::int64_t first, std::int64_t last) {
@@ -75,15 +87,17 @@ RecurrenceDates::RecurrenceDates(const RecurrenceSet& set, std::int64_t first, s
                                  const WallWindow& wall, const ZoneLookup& zone_of)
     : set_(set), zone_of_(zone_of), first_(first), last_(last), wall_(wall) {}
 
-void RecurrenceDates::add_rdate(const DateValue& value) {
+void RecurrenceDates::add_rdate(const DateValue& written) {
   if (!placeable(set_)) return;
+  const DateValue value = as_set_value(set_, written);
   const std::int64_t instant = SetPlacer(set_, zone_of_).place(value);
   if (instant >= first_ && instant <= last_) rdates_.push_back(instant);
 }
 
 // Occurrences and RDATEs of the window have their wall times inside `wall_`, so a date a day
 // beyond it cannot take anything away.
-void RecurrenceDates::add_exdate(const DateValue& value) {
+void RecurrenceDates::add_exdate(const DateValue& written) {
+  const DateValue value = as_set_value(set_, written);
   if (value.is_date()) {
     const std::int64_t day = days_from_civil(value.wall.date);
     if (day >= floor_div(wall_.first, 86400) - 1 && day <= floor_div(wall_.last, 86400) + 1) {
@@ -98,8 +112,9 @@ void RecurrenceDates::add_exdate(const DateValue& value) {
 
 class SetExpander {
  public:
-  SetExpander(const RecurrenceSet& set, RecurrenceDates& dates, std::size_t limit, const OccurrenceFilter& keep)
-      : dates_(dates), placer_(set, dates.zone_of_), limit_(limit), keep_(keep) {
+  SetExpander(const RecurrenceSet& set, RecurrenceDates& dates, std::size_t limit, const OccurrenceFilter& keep,
+              WorkBudget* budget)
+      : dates_(dates), placer_(set, dates.zone_of_), limit_(limit), keep_(keep), budget_(budget) {
     std::sort(dates.excluded_instants_.begin(), dates.excluded_instants_.end());
   }
 
@@ -118,7 +133,6 @@ class SetExpander {
       if (!expanded) {
         SetExpansion refused;
         refused.refused = true;
-        refused.over_budget = work.budget && work.budget->ran_out;
         return refused;
       }
     } else {
@@ -146,6 +160,7 @@ class SetExpander {
     }
     added_.insert(instant);
     out_.occurrences.push_back({instant, wall});
+    if (budget_) budget_->refund(1);
     return true;
   }
 
@@ -153,6 +168,7 @@ class SetExpander {
   const SetPlacer placer_;
   const std::size_t limit_;
   const OccurrenceFilter& keep_;
+  WorkBudget* const budget_;
   SetExpansion out_;
   std::unordered_set<std::int64_t> added_;
 };
@@ -160,7 +176,7 @@ class SetExpander {
 SetExpansion expand_recurrence_set(const RecurrenceSet& set, RecurrenceDates& dates, std::size_t limit,
                                    const OccurrenceFilter& keep, const ExpansionWork& work) {
   if (!placeable(set)) return {};
-  return SetExpander(set, dates, limit, keep).run(set, work);
+  return SetExpander(set, dates, limit, keep, work.budget).run(set, work);
 }
 
 SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,

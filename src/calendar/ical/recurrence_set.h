@@ -40,8 +40,7 @@ struct Occurrence {
 struct SetExpansion {
   std::vector<Occurrence> occurrences;  // ascending, each instant once
   bool truncated = false;               // more than the limit lay in the window
-  bool refused = false;                 // the rule is beyond the expander's limits (expand_rule)
-  bool over_budget = false;             // refused because the work budget was spent
+  bool refused = false;                 // the rule is beyond the expander's limits or budget
 };
 
 // The wall times (seconds_from_civil) whose placing in `zone` can land between the instants
@@ -53,8 +52,9 @@ struct WallWindow {
 };
 WallWindow wall_window(const TimeZone* zone, std::int64_t first, std::int64_t last);
 
-// What an import shares between the sets it expands: its work budget, and the wall window of
-// the set's zone for the same first and last, when the caller keeps it (else it is worked out).
+// The work budget of an expansion, and the wall window of the set's zone for the same first and
+// last, when the caller keeps it (else it is worked out). An occurrence the set keeps costs no
+// step: `limit` bounds those.
 struct ExpansionWork {
   WorkBudget* budget = nullptr;
   const WallWindow* wall = nullptr;
@@ -96,7 +96,8 @@ class RecurrenceDates {
 
 // The occurrences between `first` and `last` (Unix seconds, both included) that `keep` accepts,
 // at most `limit` of them. An EXDATE that is a date removes every occurrence on that wall date;
-// one with a time removes the occurrence at that instant.
+// one with a time removes the occurrence at that instant. In a set whose DTSTART is a date, an
+// RDATE or EXDATE with a time counts as the date it has as written.
 SetExpansion expand_recurrence_set(const RecurrenceSet& set, std::int64_t first, std::int64_t last, std::size_t limit,
                                    const ZoneLookup& zone_of, const OccurrenceFilter& keep = {},
                                    const ExpansionWork& work = {});

@@ -88,6 +88,7 @@ class DayFilter {
   }
 
   bool allows_month(int month) const { return months_.none() || months_.test(static_cast<std::size_t>(month)); }
+  bool allows_every_day() const { return allows_every_day_; }
 
   // The days of `year` it allows, by day of the year from 0. Years of the same length whose
   // 1 January is the same weekday get the same answer.
@@ -156,16 +157,21 @@ class DayFilter {
     return jan4 - floor_mod(weekday_of_day(jan4) - week_start_, 7);
   }
 
-  // The day's week number and the number of weeks of the week-year it belongs to.
+  // The day's week number and the number of weeks of the week-year it belongs to. The first
+  // weeks around a year are worked out once for the days of that year.
   std::pair<int, int> week_number(std::int64_t day, int year) const {
-    std::int64_t begin = first_week_start(year);
-    std::int64_t next = first_week_start(year + 1);
+    if (year != week_year_) {
+      week_year_ = year;
+      for (int i = 0; i < 4; ++i) week_starts_[static_cast<std::size_t>(i)] = first_week_start(year - 1 + i);
+    }
+    std::int64_t begin = week_starts_[1];
+    std::int64_t next = week_starts_[2];
     if (day < begin) {
       next = begin;
-      begin = first_week_start(year - 1);
+      begin = week_starts_[0];
     } else if (day >= next) {
       begin = next;
-      next = first_week_start(year + 2);
+      next = week_starts_[3];
     }
     return {static_cast<int>((day - begin) / 7) + 1, static_cast<int>((next - begin) / 7)};
   }
@@ -182,6 +188,8 @@ class DayFilter {
   bool allows_every_day_ = false;
   mutable std::int64_t cached_day_ = INT64_MIN;
   mutable bool cached_result_ = false;
+  mutable int week_year_ = INT32_MIN;                  // the year week_starts_ was made for
+  mutable std::array<std::int64_t, 4> week_starts_{};  // first_week_start of that year - 1 .. + 2
 };
 
 // The rule's values of one time level, or DTSTART's when the rule names none. A second 60 never
@@ -349,19 +357,28 @@ class Expander {
     return cycle / std::gcd(cycle, rule_.interval);
   }
 
-  // With a COUNT and a window far past DTSTART: counts DTSTART's period, one cycle of periods,
-  // and the whole cycles after it in one step, leaving `n` where the plain walk goes on. False
-  // when the count runs out before the window.
+  // With a COUNT and a window past DTSTART: walks DTSTART's period and counts the periods after
+  // it up to `target`, which lie wholly before the window, leaving `n` at `target`. Periods a
+  // cycle apart hold the same, so no more than one cycle is ever looked at: the whole cycles by
+  // the sum over one, the rest by the sum over its first periods. False when the count runs
+  // out before the window.
   bool count_ahead(std::int64_t target, std::int64_t start_day, PeriodSet& set, std::int64_t& n) {
-    const std::int64_t cycle = cycle_periods();
-    if (target <= 1 + 2 * cycle) return true;
+    if (target <= 1) return true;
     std::int64_t first_day = 0;
     if (!fill_period(0, start_day, first_day)) return false;
     if (!days_.empty() && !emit_period(set)) return false;
+    const std::int64_t cycle = cycle_periods();
+    const std::int64_t before = target - 1;  // periods 1 .. target - 1
+    const std::int64_t rest = before % cycle;
+    const std::int64_t looked_at = std::min(before, cycle);
     std::uint64_t per_cycle = 0;
-    const bool long_periods = rule_.freq == Frequency::yearly || rule_.freq == Frequency::monthly;
-    for (std::int64_t k = 1; k <= cycle; ++k) {
-      if (long_periods) {
+    std::uint64_t in_rest = 0;
+    // Without BYMONTH every week after DTSTART's allows the same days.
+    const bool same_weeks = rule_.freq == Frequency::weekly && rule_.by_month.empty();
+    for (std::int64_t k = 1; k <= (same_weeks ? 1 : looked_at); ++k) {
+      if (k == rest + 1) in_rest = per_cycle;
+      if (!spend(1)) return false;
+      if (rule_.freq == Frequency::yearly || rule_.freq == Frequency::monthly) {
         per_cycle += counted_period_size(k);
         if (refused_) return false;
         continue;
@@ -369,10 +386,20 @@ class Expander {
       if (!fill_period(k, start_day, first_day)) return false;
       if (!days_.empty()) per_cycle += period_size();
     }
-    const std::int64_t skipped = (target - 1 - cycle) / cycle;
-    produced_ += per_cycle * static_cast<std::uint64_t>(1 + skipped);
+    if (same_weeks) {
+      in_rest = per_cycle * static_cast<std::uint64_t>(rest);
+      per_cycle *= static_cast<std::uint64_t>(looked_at);
+    }
+    if (before <= cycle) {
+      produced_ += per_cycle;
+    } else {
+      if (rest == 0) in_rest = 0;
+      const auto whole = static_cast<std::uint64_t>(before / cycle);
+      produced_ += whole > UINT64_MAX / std::max<std::uint64_t>(per_cycle, 1) ? UINT64_MAX : per_cycle * whole;
+      produced_ = in_rest > UINT64_MAX - produced_ ? UINT64_MAX : produced_ + in_rest;
+    }
     if (produced_ >= *rule_.count) return false;
-    n = 1 + cycle * (1 + skipped);
+    n = target;
     return true;
   }
 
@@ -408,17 +435,17 @@ class Expander {
     const std::int64_t first = first_day_of_month(index);
     const int year = static_cast<int>(floor_div(index, 12));
     const int month = static_cast<int>(floor_mod(index, 12)) + 1;
-    const std::int64_t length =
-        rule_.freq == Frequency::yearly ? (is_leap_year(year) ? 366 : 365) : days_in_month(year, month);
     const bool yearly = rule_.freq == Frequency::yearly;
-    const std::int64_t key = ((length * 13 + (yearly ? 0 : month)) * 7 + weekday_of_day(first)) * 2 +
-                             (yearly && is_leap_year(year - 1) ? 1 : 0);
-    const auto found = period_sizes_.find(key);
-    if (found != period_sizes_.end()) return found->second;
+    const std::size_t kind =
+        yearly ? static_cast<std::size_t>(((is_leap_year(year) ? 1 : 0) * 2 + (is_leap_year(year - 1) ? 1 : 0)) * 7 +
+                                          weekday_of_day(first))
+               : static_cast<std::size_t>(((month - 1) * 2 + (days_in_month(year, month) == 29 ? 1 : 0)) * 7 +
+                                          weekday_of_day(first));
+    if (period_sizes_[kind] != kUnknownSize) return period_sizes_[kind];
     std::int64_t first_day = 0;
     if (!fill_period(n, floor_div(req_.start, kDay), first_day)) return 0;
     const std::uint64_t size = days_.empty() ? 0 : period_size();
-    period_sizes_.emplace(key, size);
+    period_sizes_[kind] = size;
     return size;
   }
 
@@ -514,6 +541,13 @@ class Expander {
       }
       default: {
         if (kDay % step_ == 0) return allowed_in(lo, hi) * occurrences_in_day(phase);
+        if (filter_.allows_every_day() && rule_.by_hour.empty() && (unit_ > 60 || rule_.by_minute.empty()) &&
+            (unit_ > 1 || rule_.by_second.empty())) {
+          // Nothing limits the periods: those starting on the days [lo, hi), by arithmetic.
+          const auto before = [&](std::int64_t t) { return t <= phase ? 0 : ceil_div(t - phase, step_); };
+          return static_cast<std::uint64_t>(before(hi * kDay) - before(lo * kDay)) *
+                 static_cast<std::uint64_t>(picked_count(candidates_per_period()));
+        }
         std::uint64_t total = 0;
         // _Find_next (libstdc++, in every build here) visits only the allowed days.
         for (auto i = static_cast<std::int64_t>(lo == 0 ? allowed._Find_first()
@@ -836,8 +870,15 @@ class Expander {
   std::vector<std::int64_t> days_;
   std::unordered_map<std::int64_t, std::uint64_t> per_offset_;
   std::unordered_map<std::int64_t, std::vector<std::int64_t>> picks_;
-  std::unordered_map<std::int64_t, std::uint64_t> period_sizes_;  // counted_period_size
-  std::unordered_map<std::int64_t, std::uint64_t> year_counts_;   // count_days
+  // counted_period_size by the kind of period: 28 kinds of year, 12 * 2 * 7 of month.
+  static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
+  std::array<std::uint64_t, 168> period_sizes_ = make_unknown_sizes();
+  static constexpr std::array<std::uint64_t, 168> make_unknown_sizes() {
+    std::array<std::uint64_t, 168> sizes{};
+    sizes.fill(kUnknownSize);
+    return sizes;
+  }
+  std::unordered_map<std::int64_t, std::uint64_t> year_counts_;  // count_days
   std::array<std::optional<std::bitset<366>>, 14> year_patterns_;
 };
 

@@ -11,9 +11,9 @@
 
 namespace velmot::calendar::ical {
 
-// The steps of expansion one import allows, shared by all its series: a period, a day or a
-// candidate time looked at is one step. It bounds the work of rule shapes whose occurrences
-// before or inside the window cannot be counted without walking them.
+// The steps of expansion a caller allows: a period, a day or a candidate time looked at is one
+// step. It bounds the work of rule shapes whose occurrences before or inside the window cannot
+// be counted without walking them.
 struct WorkBudget {
   std::uint64_t steps_left = 0;
   bool ran_out = false;
@@ -26,6 +26,10 @@ struct WorkBudget {
     }
     steps_left -= steps;
     return true;
+  }
+  // Gives back steps spent on work the caller bounds by other means.
+  void refund(std::uint64_t steps) {
+    if (!ran_out) steps_left += steps;
   }
 };
 

@@ -45,16 +45,13 @@ struct Expected {
   const char* error;   // when it fails
 };
 
-// Where no two years before the window hold the same, counting them one by one for each of
-// 2500 series is more work than an import may take: the feed fails (and so keeps the events of
-// the last good import) instead.
-constexpr const char* kTooCostly = "Calendar feed has recurrence rules too costly to expand.";
-
+// Where no two years before the window hold the same, counting them one by one is more work
+// than a series may take: each such series has its one occurrence, in 1625.
 const Expected kExpected[] = {
-    {"SecondsOnExcludedDays", 0, nullptr},          {"SecondsEndingBeforeTheWindow", 0, nullptr},
-    {"DailyCountedFrom1225", 0, nullptr},           {"WeeklyCountedFrom1225", 0, nullptr},
-    {"SecondsCountedFrom1625", 0, nullptr},         {"YearlyWithEveryPartFrom1225", 0, nullptr},
-    {"DayLongStepsCountedFrom1625", 0, kTooCostly}, {"LongSetPositionList", 5000, nullptr},
+    {"SecondsOnExcludedDays", 0, nullptr},       {"SecondsEndingBeforeTheWindow", 0, nullptr},
+    {"DailyCountedFrom1225", 0, nullptr},        {"WeeklyCountedFrom1225", 0, nullptr},
+    {"SecondsCountedFrom1625", 0, nullptr},      {"YearlyWithEveryPartFrom1225", 0, nullptr},
+    {"DayLongStepsCountedFrom1625", 0, nullptr}, {"LongSetPositionList", 5000, nullptr},
 };
 
 TEST(AdversarialImport, EveryFeedGetsItsResultInTime) {

@@ -9,8 +9,10 @@
 #include "calendar/ical/event_id.h"
 #include "calendar/ical/event_title.h"
 #include "calendar/zones/feed_zone_names.h"
+#include "calendar/zones/calendar_time.h"
 #include "calendar/zones/time_zone.h"
 #include "os/os.h"
+#include "test_support/trace_capture.h"
 
 namespace velmot::calendar::ical {
 
@@ -152,6 +154,78 @@ TEST_F(FeedImport, GooglePublication) {
   EXPECT_EQ(events[0].id, "ical-e8690a652d8de5b25024110a105fa0fbb5f93a26a179a460b5601f1aaebee084");
 }
 
+// Each event's title and the local date it starts on, in `zone`.
+std::vector<std::string> local_days(const std::vector<CalendarEvent>& events, const TimeZone& zone) {
+  std::vector<std::string> out;
+  for (const CalendarEvent& e : events) {
+    const auto seconds = static_cast<std::int64_t>(e.start_ms / 1000);
+    const CivilDate d = civil_from_seconds(seconds + zone.offset_at(seconds)).date;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", d.year, d.month, d.day);
+    out.push_back(buf + e.title);
+  }
+  return out;
+}
+
+// Exchange writes the EXDATE and RECURRENCE-ID of an all-day series as midnight in the
+// organiser's zone (Berlin here). They name dates: wherever the reader is, the deleted day stays
+// deleted and the moved day shows once, on its new date.
+TEST_F(FeedImport, ExchangeAllDaySeriesKeepsItsDeletedAndMovedDaysInEveryZone) {
+  const std::string text = fixture("exchange_all_day_series.ics");
+  for (const char* name : {"Europe/Berlin", "America/New_York", "Australia/Sydney"}) {
+    SCOPED_TRACE(name);
+    const TimeZone* zone = find_zone(name);
+    set_local_zone_override(zone);
+    const std::vector<CalendarEvent> events = import_ok(text, CalendarSource::outlook);
+    EXPECT_EQ(local_days(events, *zone), (std::vector<std::string>{
+                                             "2024-06-12 Homeoffice",
+                                             "2024-06-27 Homeoffice (moved)",
+                                             "2024-07-03 Homeoffice",
+                                             "2024-07-10 Homeoffice",
+                                             "2024-07-17 Homeoffice",
+                                             "2024-07-24 Homeoffice",
+                                         }));
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_TRUE(events[1].all_day);
+    // The moved day keeps the id of the slot it was moved from: 26 June, as this zone places it.
+    const std::string uid =
+        "040000008200E00074C5B7101A82E00800000000D0C1B2A3F4E5D6C7B8A9F0E1D2C3B4A5968778695A4B3C2D1E0F";
+    EXPECT_EQ(events[1].id, event_id(CalendarSource::outlook, uid, *local_midnight({2024, 6, 26}, std::nullopt)));
+  }
+}
+
+// A line that cannot be read counts as absent: the Outlook event whose DTSTART lost its closing
+// quote has no start left and is skipped, the wiki event whose folded description lost its
+// leading blank keeps everything else, and the rest of the feed imports. The trace has the
+// count of skipped lines and nothing of them.
+TEST_F(FeedImport, LineThatCannotBeReadCountsAsAbsent) {
+  test_support::TraceCapture trace;
+  EXPECT_EQ(render(import_ok(fixture("broken_lines.ics"), CalendarSource::outlook)),
+            (std::vector<std::string>{
+                "Review | 2024-06-12 07:00 - 2024-06-12 08:00",
+                "Community call | 2024-06-13 16:00 - 2024-06-13 17:00",
+                "Retrospective | 2024-06-14 12:00 - 2024-06-14 13:00",
+            }));
+  EXPECT_EQ(trace.lines(),
+            (std::vector<std::string>{"worker: outlook feed: skipped 2 content lines that could not be read"}));
+  // Lines the import reads and lines it passes over alike, folded or not, in the event or in
+  // a component inside it or beside it.
+  const char* const broken[] = {
+      "X-NOTE;LANG:x\r\n",
+      "X-NOTE;LANG=\"e\r\n n:x\r\n",
+      "X-NOTE;=e:a long\r\n  note\r\n",
+      "SUMMARY;LANGUAGE=\"en:Lost\r\n",
+      "BEGIN:VALARM\r\nTRIGGER;X-P=\"-PT5M:1\r\nEND:VALARM\r\n",
+  };
+  for (const char* line : broken) {
+    SCOPED_TRACE(line);
+    const std::string text =
+        feed(vevent("UID:a\r\nSUMMARY:Kept\r\n" + std::string(line) + "DTSTART:20240611T090000Z\r\n") +
+             "BEGIN:X-GROUP\r\nX-A;=1:2\r\nEND:X-GROUP\r\n");
+    EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Kept | 2024-06-11 09:00 - 2024-06-11 09:00"}));
+  }
+}
+
 TEST_F(FeedImport, ByteOrderMarkAndLineEndingsChangeNothing) {
   const std::string text = fixture("google_publication.ics");
   std::string lf;
@@ -201,6 +275,27 @@ TEST_F(FeedImport, RuleTheExpanderRefusesLeavesTheStartOnly) {
   const std::string far = feed(vevent(
       "UID:f\r\nSUMMARY:Far\r\nDTSTART:14240611T090000Z\r\nRRULE:FREQ=SECONDLY;INTERVAL=13;COUNT=999999999999\r\n"));
   EXPECT_EQ(import_error(far), "Calendar feed expands beyond the maximum of 10000 upcoming events.");
+}
+
+// A series whose expansion takes more than a series may is a rule the expander refuses: it has
+// its one occurrence (here long before the window), and the other events import. A hundred of
+// them had spent the whole feed's work and failed it.
+TEST_F(FeedImport, SeriesPastTheWorkLimitFallsBackAlone) {
+  std::string body = vevent(
+      "UID:standup@google.com\r\nSUMMARY:Standup\r\nDTSTART;TZID=Europe/Berlin:20240103T093000\r\n"
+      "DTEND;TZID=Europe/Berlin:20240103T094500\r\nRRULE:FREQ=WEEKLY;BYDAY=WE;COUNT=25\r\n");
+  for (int i = 0; i < 100; ++i) {
+    body += vevent("UID:reminder-" + std::to_string(i) +
+                   "@google.com\r\nSUMMARY:Reminder\r\nDTSTART:00010101T000000Z\r\n"
+                   "RRULE:FREQ=SECONDLY;INTERVAL=86399;BYDAY=MO,TU,WE,TH,FR,SA;COUNT=999999999999\r\n");
+  }
+  body += vevent("UID:dinner@google.com\r\nSUMMARY:Dinner\r\nDTSTART:20240612T180000Z\r\n");
+  const std::vector<std::string> events = render(import_ok(feed(body, "X-WR-TIMEZONE:Europe/Berlin\r\n")));
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "Standup | 2024-06-12 07:30 - 2024-06-12 07:45",
+                        "Dinner | 2024-06-12 18:00 - 2024-06-12 18:00",
+                        "Standup | 2024-06-19 07:30 - 2024-06-19 07:45",
+                    }));
 }
 
 // 02:30 does not exist in Berlin on 2024-03-31; the override must still find the occurrence the
@@ -281,25 +376,18 @@ TEST_F(FeedImport, CapsAndFailures) {
             "Calendar feed expands beyond the maximum of 10000 upcoming events.");
 }
 
-// The import keeps only the lines it reads; the others are checked all the same, and a fault
-// in one fails the import naming its line, even past the 2500th VEVENT.
-TEST_F(FeedImport, LinesItDoesNotKeepAreStillChecked) {
+// Broken structure and bytes that are not text still fail the feed, in the lines the import
+// reads and in those it passes over.
+TEST_F(FeedImport, BrokenStructureAndBytesThatAreNotTextStillFail) {
   struct Case {
     std::string body;
     const char* error;
   };
-  std::string many;
-  for (int i = 0; i < 2501; ++i) many += vevent("UID:e" + std::to_string(i) + "\r\n");
   const Case cases[] = {
-      {vevent("UID:a\r\nX-NOTE;LANG:x\r\n"), "expected '=' after parameter name (line 5)"},
-      // Folded lines the import does not read: the fault after the fold, and before it.
-      {vevent("UID:a\r\nX-NOTE;LANG=\"e\r\n n:x\r\n"), "unterminated quoted parameter value (line 5)"},
-      {vevent("UID:a\r\nX-NOTE;=e:a long\r\n  note\r\n"), "invalid parameter name (line 5)"},
-      {vevent("UID:a\r\nBEGIN:VALARM\r\nTRIGGER;X-P=\"-PT5M:1\r\nEND:VALARM\r\n"),
-       "unterminated quoted parameter value (line 6)"},
       {vevent("UID:a\r\nBEGIN:VALARM\r\nEND:VTODO\r\n"), "END:VTODO does not close BEGIN:VALARM (line 6)"},
-      {"BEGIN:X-GROUP\r\nX-A;=1:2\r\nEND:X-GROUP\r\n", "invalid parameter name (line 4)"},
-      {many + vevent("UID:late\r\nDESCRIPTION;X-P=\"a\"b:c\r\n"), "expected ':' after property name (line 7508)"},
+      {vevent("UID:a\r\nX-NOTE;\x01=x:y\r\n"), "bytes that are not text (line 5)"},
+      {vevent("UID:a\r\nX-NOTE;LANG=\"e\x02\r\n n:x\r\n"), "bytes that are not text (line 5)"},
+      {vevent("UID:a\r\n") + "END:VCALENDAR\r\n" + vevent("UID:b\r\n"), "expected BEGIN:VCALENDAR (line 7)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

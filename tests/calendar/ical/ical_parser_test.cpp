@@ -93,7 +93,7 @@ struct BadFeed {
 
 const BadFeed kBadFeeds[] = {
     {"Empty", "", "no BEGIN:VCALENDAR found (line 1)"},
-    {"NotCalendar", "hello world\n", "expected ':' after property name (line 1)"},
+    {"NotCalendar", "hello world\n", "no BEGIN:VCALENDAR found (line 1)"},
     {"OutsideComponent", "VERSION:2.0\nBEGIN:VCALENDAR\nEND:VCALENDAR\n",
      "content line outside of a component (line 1)"},
     {"OtherRoot", "BEGIN:VEVENT\nEND:VEVENT\n", "expected BEGIN:VCALENDAR (line 1)"},
@@ -101,14 +101,15 @@ const BadFeed kBadFeeds[] = {
      "END:VCALENDAR does not close BEGIN:VEVENT (line 4)"},
     {"MissingEnd", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n", "BEGIN:VEVENT without END (line 2)"},
     {"StrayEnd", "BEGIN:VCALENDAR\nEND:VCALENDAR\nEND:VEVENT\n", "END:VEVENT without BEGIN (line 3)"},
-    {"BadName", "BEGIN:VCALENDAR\nDT START:1\nEND:VCALENDAR\n", "expected ':' after property name (line 2)"},
-    {"EmptyName", "BEGIN:VCALENDAR\n:x\nEND:VCALENDAR\n", "invalid property name (line 2)"},
-    {"UnterminatedQuote", "BEGIN:VCALENDAR\nDTSTART;TZID=\"Europe/Berlin:20240101\nEND:VCALENDAR\n",
-     "unterminated quoted parameter value (line 2)"},
-    {"ParameterWithoutValue", "BEGIN:VCALENDAR\nDTSTART;VALUE:20240101\nEND:VCALENDAR\n",
-     "expected '=' after parameter name (line 2)"},
-    {"LeadingContinuation", " BEGIN:VCALENDAR\n", "continuation line without a content line (line 1)"},
+    {"ComponentAfterTheCalendar", "BEGIN:VCALENDAR\nEND:VCALENDAR\nBEGIN:VEVENT\nEND:VEVENT\n",
+     "expected BEGIN:VCALENDAR (line 3)"},
     {"BeginWithoutName", "BEGIN:VCALENDAR\nBEGIN:\nEND:VCALENDAR\n", "BEGIN without a valid component name (line 2)"},
+    // A compressed body served as the calendar, and an unreadable line that is not text.
+    {"Compressed", "\x1f\x8b\x08\x08;\x03\x02\nBEGIN:VCALENDAR\nEND:VCALENDAR\n", "bytes that are not text (line 1)"},
+    {"ControlCharacterInAName", "BEGIN:VCALENDAR\nSUM\x01MARY:x\nEND:VCALENDAR\n", "bytes that are not text (line 2)"},
+    // A BEGIN that cannot be read is absent, so its END closes nothing.
+    {"UnreadableBegin", "BEGIN:VCALENDAR\nBEGIN;X=\"a:VEVENT\nEND:VEVENT\nEND:VCALENDAR\n",
+     "END:VEVENT does not close BEGIN:VCALENDAR (line 3)"},
 };
 
 class IcalParserErrors : public testing::TestWithParam<BadFeed> {};
@@ -121,6 +122,47 @@ TEST_P(IcalParserErrors, DescribeTheProblemWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(Calendar, IcalParserErrors, testing::ValuesIn(kBadFeeds),
                          [](const testing::TestParamInfo<BadFeed>& i) { return std::string(i.param.name); });
+
+// A content line that cannot be read counts as absent: the lines around it are read as ever,
+// and the document counts it.
+TEST(IcalParser, SkipsLinesThatCannotBeRead) {
+  struct Case {
+    const char* name;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"BlankInName", "DT START:1"},
+      {"EmptyName", ":x"},
+      {"UnterminatedQuote", "DTSTART;TZID=\"Europe/Berlin:20240101"},
+      {"QuoteInsideValue", "DTSTART;TZID=Europe/\"Berlin\":20240101"},
+      {"ParameterWithoutValue", "DTSTART;VALUE:20240101"},
+      {"NoColon", "a folded line that lost its blank"},
+      {"FoldedPieceWithoutColon", "SUMMARY;LANGUAGE=\"de\r\n  und\r\n weiter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:1\r\n") + c.line +
+                             "\r\nSUMMARY:Kept\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    Result<IcalDocument> doc = parse_ical(text);
+    ASSERT_TRUE(doc.ok()) << doc.error().text;
+    EXPECT_EQ(doc->skipped_lines, 1u);
+    const IcalComponent& event = doc->components[0].components[0];
+    ASSERT_EQ(event.properties.size(), 2u);
+    EXPECT_EQ(event.properties[0].value, "1");
+    EXPECT_EQ(event.properties[1].value, "Kept");
+    EXPECT_EQ(event.properties[1].line, 5 + static_cast<int>(std::string(c.line).find('\n') != std::string::npos) * 2);
+  }
+  // A continuation before any line starts an unreadable line of its own; a control character in
+  // a value that can be read is left to the value's reader, as ever.
+  Result<IcalDocument> doc = parse_ical(
+      " stray\n continued\nBEGIN:VCALENDAR\nX-A:a\x0b"
+      "b\nEND:VCALENDAR\n");
+  ASSERT_TRUE(doc.ok()) << doc.error().text;
+  EXPECT_EQ(doc->skipped_lines, 1u);
+  EXPECT_EQ(doc->components[0].properties[0].value,
+            "a\x0b"
+            "b");
+}
 
 TEST(IcalParser, NestingIsBounded) {
   std::string text = "BEGIN:VCALENDAR\n";
