@@ -1,7 +1,7 @@
 // Feeds within the import's caps whose rules are shaped to make an expander walk far more than
 // the window holds: series of seconds on excluded days, counts from centuries ago, series that
-// end just before the window, a long BYSETPOS list. Made in memory, for the tests and the
-// benchmark; every one is meant for an import at kAdversarialNowMs.
+// end just before the window, series in zones of the feed's own, a long BYSETPOS list. Made in memory, for the tests
+// and the benchmark; every one is meant for an import at kAdversarialNowMs.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +88,34 @@ inline std::vector<AdversarialFeed> adversarial_feeds(int series = 2500) {
                      return "DTSTART:16250101T000000Z\r\nRRULE:FREQ=SECONDLY;INTERVAL=86399;" + huge_count +
                             ";BYDAY=MO,TU,WE,TH,FR,SA\r\n";
                    })});
+  // Counts from centuries ago that a walk through every period (or every day of every year, for
+  // week numbers) makes costly; a cycle of 400 years is all they need.
+  feeds.push_back({"WeekNumbersCountedFrom1300", calendar_of(series, [&](int) {
+                     return "DTSTART:13000104T090000Z\r\nRRULE:FREQ=YEARLY;BYWEEKNO=1,20,40;BYDAY=MO;" + huge_count +
+                            "\r\n";
+                   })});
+  feeds.push_back({"MonthlyCountedFrom1000", calendar_of(series, [&](int) {
+                     return "DTSTART:10000115T090000Z\r\nRRULE:FREQ=MONTHLY;" + huge_count + "\r\n";
+                   })});
+  // Every series in a zone of the feed's own, Exchange's shape, each begun in another year.
+  {
+    std::string zones;
+    for (int i = 0; i < series; ++i) {
+      zones += "BEGIN:VTIMEZONE\r\nTZID:Customized Time Zone " + std::to_string(i) +
+               "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+               "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+               "DTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+               "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    }
+    std::string text = calendar_of(series, [&](int i) {
+      const std::string zone = "Customized Time Zone " + std::to_string(i);
+      return "DTSTART;TZID=" + zone + ":" + std::to_string(1601 + i % 420) + "0115T090000\r\nDTEND;TZID=" + zone + ":" +
+             std::to_string(1601 + i % 420) + "0115T100000\r\nRRULE:FREQ=MONTHLY\r\nEXDATE;TZID=" + zone +
+             ":20240715T090000\r\n";
+    });
+    text.insert(text.find("BEGIN:VEVENT"), zones);
+    feeds.push_back({"OwnZonesBegunOverFourCenturies", std::move(text)});
+  }
   // 100000 positions, of which BYSETPOS keeps the first: every second of 03:00 UTC is one.
   std::string positions;
   for (int i = 0; i < 100000; ++i) {

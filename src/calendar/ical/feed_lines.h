@@ -1,7 +1,8 @@
-// What the import reads of a feed, kept while the parser reads it: the calendar zone, and of
-// each VEVENT of a calendar the first line of each name the import looks at and every RDATE and
-// EXDATE. Other lines and components are checked by the parser but not kept, so what is kept
-// stays small whatever the feed repeats.
+// What the import reads of a feed, kept while the parser reads it: the calendar zone, of each
+// VEVENT of a calendar the first line of each name the import looks at and every RDATE and
+// EXDATE, and of each VTIMEZONE its TZID and the lines of its observances that define the zone.
+// Other lines and components are checked by the parser but not kept, so what is kept stays
+// small whatever the feed repeats.
 #pragma once
 
 #include <array>
@@ -39,6 +40,31 @@ struct DateLine {
   bool exdate = false;
 };
 
+// A value in the text: `size` bytes from `at`; `at` is 0 when there is none (a value always
+// follows a name).
+struct TextSpan {
+  std::uint32_t at = 0;
+  std::uint32_t size = 0;
+  bool present() const { return at != 0; }
+};
+
+// A STANDARD or DAYLIGHT component of a VTIMEZONE: the first value of each line it needs, and
+// its RDATE lines.
+struct ObservanceLines {
+  TextSpan dtstart;
+  TextSpan offset_from;  // TZOFFSETFROM
+  TextSpan offset_to;    // TZOFFSETTO
+  TextSpan rrule;
+  std::uint32_t dates_begin = 0;  // its RDATE lines in FeedLines::dates
+  std::uint32_t dates_end = 0;
+};
+
+struct ZoneLines {
+  TextSpan tzid;
+  std::uint32_t observances_begin = 0;  // in FeedLines::observances
+  std::uint32_t observances_end = 0;
+};
+
 struct EventLines {
   std::array<IcalProperty, kEventFieldCount> fields;  // the first of each name; an empty name when absent
   std::uint32_t dates_begin = 0;                      // its lines in FeedLines::dates
@@ -65,16 +91,23 @@ class FeedLines final : public IcalVisitor {
   std::vector<EventLines> events;                 // in document order
   std::size_t event_count = 0;                    // kept or not
   std::vector<DateLine> dates;
+  std::vector<ZoneLines> zones;  // the calendars' VTIMEZONEs, in document order
+  std::vector<ObservanceLines> observances;
   std::size_t skipped_lines = 0;  // content lines that could not be read
 
   // The RDATE or EXDATE line as a property.
   IcalProperty property_of(const DateLine& line) const;
+  std::string_view text_of(TextSpan span) const { return {base_ + span.at, span.size}; }
 
  private:
+  void add_date_line(const IcalProperty& p, std::uint32_t& dates_end);
+
   const char* base_;
   std::size_t max_events_;
   int depth_ = 0;
-  EventLines* event_ = nullptr;  // the VEVENT being read, when kept
+  EventLines* event_ = nullptr;            // the VEVENT being read, when kept
+  ZoneLines* zone_ = nullptr;              // the VTIMEZONE being read
+  ObservanceLines* observance_ = nullptr;  // its STANDARD or DAYLIGHT being read
 };
 
 }  // namespace velmot::calendar::ical

@@ -32,8 +32,16 @@ bool value_is(const IcalProperty& property, std::string_view wanted) {
   return true;
 }
 
+// TZID has one value, so its commas are its own: Outlook writes "TZID=Canberra, Melbourne,
+// Sydney" unquoted.
 std::string_view tzid_of(const IcalProperty& property) {
-  return property.parameter("TZID").value_or(std::string_view());
+  for (const IcalParameter& p : property.parameters) {
+    if (p.name != "TZID") continue;
+    const std::string_view text = p.values.text();
+    const bool one_quoted = text.size() >= 2 && text.front() == '"' && text.find('"', 1) == text.size() - 1;
+    return one_quoted ? p.values.front() : text;
+  }
+  return {};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "calendar/ical/event_id.h"
 #include "calendar/ical/event_title.h"
 #include "calendar/ical/feed_lines.h"
+#include "calendar/ical/feed_zones.h"
 #include "calendar/zones/feed_zone_names.h"
 #include "calendar/ical/ical_date.h"
 #include "calendar/ical/ical_parser.h"
@@ -27,7 +28,6 @@ namespace {
 
 using storage::CalendarEvent;
 using storage::CalendarSource;
-using CalendarZone = std::optional<std::string>;
 
 constexpr std::int64_t kDayMs = 86400LL * 1000;
 // The expansion steps one series may take (rrule_expand.h); a series that needs more counts as
@@ -106,14 +106,16 @@ struct EventTimes {
 
 // The feed-level facts every value of a VEVENT is read with.
 struct FeedContext {
-  CalendarZone calendar_zone;
+  // The calendar zone, and the zones TZIDs name (the feed's own among them).
+  ValueZones zones;
   std::int64_t window_first_ms = 0;
   std::int64_t window_last_ms = 0;
   CalendarSource source = CalendarSource::outlook;
 
-  std::optional<std::int64_t> instant(const DateValue& value) const { return to_instant(value, calendar_zone); }
-  std::optional<std::int64_t> midnight(CivilDate date) const { return local_midnight(date, calendar_zone); }
-  std::optional<std::int64_t> nine_am(CivilDate date) const { return local_nine_am(date, calendar_zone); }
+  std::optional<std::int64_t> instant(const DateValue& value) const { return to_instant(value, zones); }
+  std::optional<std::int64_t> midnight(CivilDate date) const { return local_midnight(date, zones); }
+  std::optional<std::int64_t> nine_am(CivilDate date) const { return local_nine_am(date, zones); }
+  const TimeZone* tzid_zone(std::string_view tzid) const { return zones.tzid(tzid); }
   // An all-day occurrence on `date`: from its midnight, alarm at 09:00, ending `days` midnights
   // later (or `fallback_ms` after the start where that midnight cannot be placed). Nothing when
   // the date's own midnight cannot be placed.
@@ -155,7 +157,7 @@ struct FeedContext {
 
   std::int64_t end_of(const EventLines& event, const DateValue& start, std::int64_t start_ms) const {
     return event_end(date_property(event, EventField::dtend), text_property(event, EventField::duration), start,
-                     start_ms, calendar_zone);
+                     start_ms, zones);
   }
 
   // A RECURRENCE-ID names an occurrence, so a wall time in an hour the clocks skipped is placed
@@ -164,8 +166,8 @@ struct FeedContext {
   std::optional<std::int64_t> occurrence_instant(const DateValue& value) const {
     const std::optional<std::int64_t> ms = instant(value);
     if (!ms || value.kind == DateValue::Kind::utc || value.is_date()) return ms;
-    const TimeZone* zone = value.kind == DateValue::Kind::zoned ? resolve_zone(value.tzid) : nullptr;
-    if (!zone && calendar_zone) zone = resolve_zone(*calendar_zone);
+    const TimeZone* zone = value.kind == DateValue::Kind::zoned ? tzid_zone(value.tzid) : nullptr;
+    if (!zone) zone = zones.calendar;
     if (!zone || zone->map_local(value.wall).kind != LocalKind::skipped) return ms;
     return place_wall_time(*zone, seconds_from_civil(value.wall)) * 1000;
   }
@@ -176,14 +178,11 @@ struct FeedContext {
     switch (start.kind) {
       case DateValue::Kind::utc: return nullptr;
       case DateValue::Kind::zoned: {
-        const TimeZone* zone = resolve_zone(start.tzid);
+        const TimeZone* zone = tzid_zone(start.tzid);
         if (!zone) return std::nullopt;
         return zone;
       }
-      default: {
-        const TimeZone* zone = calendar_zone ? resolve_zone(*calendar_zone) : nullptr;
-        return zone ? zone : &local_zone();
-      }
+      default: return zones.calendar ? zones.calendar : &local_zone();
     }
   }
 };
@@ -242,7 +241,7 @@ struct Master {
 
 class FeedImport {
  public:
-  FeedImport(const FeedLines& feed, CalendarSource source, std::uint64_t now_ms) : feed_(feed) {
+  FeedImport(const FeedLines& feed, CalendarSource source, std::uint64_t now_ms) : feed_(feed), feed_zones_(feed) {
     // Room for as many events as an import may produce, so the list is never moved as it grows;
     // only the part a feed fills is ever touched.
     out_.reserve(kMaxImportedEvents);
@@ -250,7 +249,8 @@ class FeedImport {
     const std::int64_t now = signed_ms(now_ms);
     ctx_.window_first_ms = now - kWindowBeforeMs;
     ctx_.window_last_ms = os::add_saturating(now, kWindowAfterMs);
-    if (feed.calendar_zone) ctx_.calendar_zone = std::string(*feed.calendar_zone);
+    if (feed.calendar_zone) ctx_.zones.calendar = resolve_zone(*feed.calendar_zone);
+    ctx_.zones.tzid = [this](std::string_view tzid) { return feed_zones_.find(tzid); };
   }
 
   Result<std::vector<CalendarEvent>> run() {
@@ -385,7 +385,7 @@ class FeedImport {
     const std::int64_t last = ctx_.window_last_ms / 1000;
     auto [wall, inserted] = wall_windows_.try_emplace(*zone);
     if (inserted) wall->second = wall_window(*zone, first, last);
-    const ZoneLookup zone_of = [](std::string_view tzid) { return resolve_zone(tzid); };
+    const ZoneLookup zone_of = [this](std::string_view tzid) { return feed_zones_.find(tzid); };
     RecurrenceDates dates(set, first, last, wall->second, zone_of);
     for (std::uint32_t i = e.dates_begin; i < e.dates_end; ++i) {
       const DateLine& line = feed_.dates[i];
@@ -537,6 +537,7 @@ class FeedImport {
   }
 
   const FeedLines& feed_;
+  FeedZones feed_zones_;
   FeedContext ctx_;
   std::unordered_set<std::string> master_uids_;
   std::unordered_map<std::string, Master> masters_;

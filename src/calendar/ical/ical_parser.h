@@ -50,6 +50,7 @@ class IcalParameterValues {
   iterator end() const { return {}; }
   std::string_view front() const { return *begin(); }
   std::vector<std::string_view> to_vector() const;
+  std::string_view text() const { return text_; }
 
  private:
   std::string_view text_;  // as written: a,"b;c",d

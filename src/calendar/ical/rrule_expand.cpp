@@ -82,6 +82,11 @@ class DayFilter {
         break;
       default: break;
     }
+    has_months_ = months_.any();
+    has_month_days_ = month_day_pos_.any() || month_day_neg_.any();
+    has_year_days_ = year_day_pos_.any() || year_day_neg_.any();
+    has_weeks_ = week_pos_.any() || week_neg_.any();
+    has_weekdays_ = weekdays_.any();
     allows_every_day_ = months_.none() && month_day_pos_.none() && month_day_neg_.none() && year_day_pos_.none() &&
                         year_day_neg_.none() && week_pos_.none() && week_neg_.none() && weekdays_.none() &&
                         !has_ordinals_;
@@ -119,23 +124,16 @@ class DayFilter {
   // The same for a day whose facts the caller already has.
   bool matches(std::int64_t day, const DayFacts& f) const {
     if (allows_every_day_) return true;
-    if (!allows_month(f.month)) return false;
-    if ((month_day_pos_.any() || month_day_neg_.any()) && !month_day_pos_.test(static_cast<std::size_t>(f.month_day)) &&
+    if (has_months_ && !months_.test(static_cast<std::size_t>(f.month))) return false;
+    if (has_month_days_ && !month_day_pos_.test(static_cast<std::size_t>(f.month_day)) &&
         !month_day_neg_.test(static_cast<std::size_t>(f.month_length - f.month_day + 1))) {
       return false;
     }
-    if ((year_day_pos_.any() || year_day_neg_.any()) && !year_day_pos_.test(static_cast<std::size_t>(f.year_day)) &&
+    if (has_year_days_ && !year_day_pos_.test(static_cast<std::size_t>(f.year_day)) &&
         !year_day_neg_.test(static_cast<std::size_t>(f.year_length - f.year_day + 1))) {
       return false;
     }
-    if (week_pos_.any() || week_neg_.any()) {
-      const auto [number, weeks] = week_number(day, f.year);
-      if (!week_pos_.test(static_cast<std::size_t>(number)) &&
-          !week_neg_.test(static_cast<std::size_t>(weeks - number + 1))) {
-        return false;
-      }
-    }
-    if (weekdays_.any() || has_ordinals_) {
+    if (has_weekdays_ || has_ordinals_) {
       const auto wd = static_cast<std::size_t>(f.weekday);
       if (!weekdays_.test(wd)) {
         const int pos = ordinal_in_month_ ? f.month_day : f.year_day;
@@ -144,6 +142,14 @@ class DayFilter {
             !ordinal_neg_[wd].test(static_cast<std::size_t>((length - pos) / 7 + 1))) {
           return false;
         }
+      }
+    }
+    // The week number last: it costs the most.
+    if (has_weeks_) {
+      const auto [number, weeks] = week_number(day, f.year);
+      if (!week_pos_.test(static_cast<std::size_t>(number)) &&
+          !week_neg_.test(static_cast<std::size_t>(weeks - number + 1))) {
+        return false;
       }
     }
     return true;
@@ -184,6 +190,8 @@ class DayFilter {
   std::bitset<7> weekdays_;
   std::array<std::bitset<54>, 7> ordinal_pos_{}, ordinal_neg_{};
   bool has_ordinals_ = false;
+  // Which parts limit the days, found once: a day's test runs for every day of a period.
+  bool has_months_ = false, has_month_days_ = false, has_year_days_ = false, has_weeks_ = false, has_weekdays_ = false;
   bool ordinal_in_month_ = false;
   bool allows_every_day_ = false;
   mutable std::int64_t cached_day_ = INT64_MIN;
@@ -266,6 +274,9 @@ class Expander {
     set_pos_.assign(rule.by_set_pos.begin(), rule.by_set_pos.end());
     std::sort(set_pos_.begin(), set_pos_.end());
     set_pos_.erase(std::unique(set_pos_.begin(), set_pos_.end()), set_pos_.end());
+    for (int month = 1; month <= 12; ++month) {
+      if (filter_.allows_month(month)) year_period_days_ += 31;  // only those months are looked at
+    }
     hour_ok_ = mask_of(rule.by_hour);
     minute_ok_ = mask_of(rule.by_minute);
     second_ok_ = mask_of(rule.by_second);
@@ -375,14 +386,13 @@ class Expander {
     std::uint64_t in_rest = 0;
     // Without BYMONTH every week after DTSTART's allows the same days.
     const bool same_weeks = rule_.freq == Frequency::weekly && rule_.by_month.empty();
-    for (std::int64_t k = 1; k <= (same_weeks ? 1 : looked_at); ++k) {
+    if (rule_.freq == Frequency::yearly || rule_.freq == Frequency::monthly) {
+      per_cycle = count_long_periods(looked_at, rest, in_rest);
+      if (refused_) return false;
+    }
+    for (std::int64_t k = 1; rule_.freq == Frequency::weekly && k <= (same_weeks ? 1 : looked_at); ++k) {
       if (k == rest + 1) in_rest = per_cycle;
       if (!spend(1)) return false;
-      if (rule_.freq == Frequency::yearly || rule_.freq == Frequency::monthly) {
-        per_cycle += counted_period_size(k);
-        if (refused_) return false;
-        continue;
-      }
       if (!fill_period(k, start_day, first_day)) return false;
       if (!days_.empty()) per_cycle += period_size();
     }
@@ -432,21 +442,54 @@ class Expander {
   // same length, which decides the week numbers of early January) hold the same number.
   std::uint64_t counted_period_size(std::int64_t n) {
     const std::int64_t index = month_index(n);
-    const std::int64_t first = first_day_of_month(index);
+    return size_of_kind(period_kind(index, first_day_of_month(index)), n);
+  }
+
+  // The kind of the period that begins on `first`, the first day of month `index`.
+  std::size_t period_kind(std::int64_t index, std::int64_t first) const {
     const int year = static_cast<int>(floor_div(index, 12));
     const int month = static_cast<int>(floor_mod(index, 12)) + 1;
-    const bool yearly = rule_.freq == Frequency::yearly;
-    const std::size_t kind =
-        yearly ? static_cast<std::size_t>(((is_leap_year(year) ? 1 : 0) * 2 + (is_leap_year(year - 1) ? 1 : 0)) * 7 +
-                                          weekday_of_day(first))
-               : static_cast<std::size_t>(((month - 1) * 2 + (days_in_month(year, month) == 29 ? 1 : 0)) * 7 +
-                                          weekday_of_day(first));
+    if (rule_.freq == Frequency::yearly) {
+      return static_cast<std::size_t>(((is_leap_year(year) ? 1 : 0) * 2 + (is_leap_year(year - 1) ? 1 : 0)) * 7 +
+                                      weekday_of_day(first));
+    }
+    return static_cast<std::size_t>(((month - 1) * 2 + (month == 2 && is_leap_year(year) ? 1 : 0)) * 7 +
+                                    weekday_of_day(first));
+  }
+
+  // The size of period `n`, of that kind, found once.
+  std::uint64_t size_of_kind(std::size_t kind, std::int64_t n) {
     if (period_sizes_[kind] != kUnknownSize) return period_sizes_[kind];
     std::int64_t first_day = 0;
     if (!fill_period(n, floor_div(req_.start, kDay), first_day)) return 0;
     const std::uint64_t size = days_.empty() ? 0 : period_size();
     period_sizes_[kind] = size;
     return size;
+  }
+
+  // Counts the yearly or monthly periods 1 .. `last` after DTSTART's, stepping the first day of
+  // each from the one before; the sum of the first `part` of them goes to `in_part`.
+  std::uint64_t count_long_periods(std::int64_t last, std::int64_t part, std::uint64_t& in_part) {
+    std::int64_t index = month_index(1);
+    std::int64_t first = first_day_of_month(index);
+    const std::int64_t step = rule_.freq == Frequency::yearly ? 12 * rule_.interval : rule_.interval;
+    std::uint64_t total = 0;
+    for (std::int64_t k = 1; k <= last; ++k) {
+      if (k == part + 1) in_part = total;
+      if (!spend(1)) return total;
+      total += size_of_kind(period_kind(index, first), k);
+      if (refused_) return total;
+      if (step > 12) {
+        index += step;
+        first = first_day_of_month(index);
+        continue;
+      }
+      for (std::int64_t m = 0; m < step; ++m, ++index) {
+        first += days_in_month(static_cast<int>(floor_div(index, 12)), static_cast<int>(floor_mod(index, 12)) + 1);
+      }
+    }
+    if (last == part) in_part = total;
+    return total;
   }
 
   // ---- counting days before the window ----
@@ -582,7 +625,7 @@ class Expander {
   // Collects the allowed days of period `n`; false when the period lies past any date.
   bool fill_period(std::int64_t n, std::int64_t start_day, std::int64_t& first_day) {
     days_.clear();
-    if (!spend(rule_.freq == Frequency::yearly    ? 366
+    if (!spend(rule_.freq == Frequency::yearly    ? year_period_days_
                : rule_.freq == Frequency::monthly ? 31
                : rule_.freq == Frequency::weekly  ? 7
                                                   : 1))
@@ -860,7 +903,8 @@ class Expander {
   std::vector<int> hours_, minutes_, seconds_;
   std::vector<int> set_pos_;  // BYSETPOS, sorted, each once
   std::bitset<60> hour_ok_, minute_ok_, second_ok_;
-  std::int64_t unit_ = 0;  // 0 for periods of a day or longer
+  std::uint64_t year_period_days_ = 0;  // the days of a year's period that are looked at
+  std::int64_t unit_ = 0;               // 0 for periods of a day or longer
   std::int64_t step_ = 0;
   std::int64_t t0_ = 0;
   bool until_unix_ = false;

@@ -19,7 +19,13 @@ std::int64_t ms_from_seconds(std::int64_t seconds) {
   return std::clamp(seconds, -kLimit, kLimit) * 1000;
 }
 
-const TimeZone* optional_zone(const std::optional<std::string>& text) { return text ? resolve_zone(*text) : nullptr; }
+ValueZones zones_of(const std::optional<std::string>& calendar_zone) {
+  return ValueZones{calendar_zone ? resolve_zone(*calendar_zone) : nullptr, {}};
+}
+
+const TimeZone* tzid_zone(const ValueZones& zones, std::string_view tzid) {
+  return zones.tzid ? zones.tzid(tzid) : resolve_zone(tzid);
+}
 
 // A skipped wall time is read with the offset of the first later wall time that exists.
 std::optional<std::int64_t> place_in_known_zone(const TimeZone& zone, const CivilDateTime& wall) {
@@ -46,10 +52,8 @@ std::optional<std::int64_t> to_ms(std::optional<std::int64_t> seconds) {
   return ms_from_seconds(*seconds);
 }
 
-std::optional<std::int64_t> place_floating(const CivilDateTime& wall, const std::optional<std::string>& calendar_zone) {
-  if (const TimeZone* zone = optional_zone(calendar_zone)) {
-    return to_ms(place_in_known_zone(*zone, wall));
-  }
+std::optional<std::int64_t> place_floating(const CivilDateTime& wall, const ValueZones& zones) {
+  if (zones.calendar) return to_ms(place_in_known_zone(*zones.calendar, wall));
   return to_ms(place_in_local_zone(wall));
 }
 
@@ -88,32 +92,45 @@ const TimeZone* resolve_zone(std::string_view text) {
       break;
     }
   }
-  return find_zone(name);
+  if (const TimeZone* zone = find_zone(name)) return zone;
+  return find_zone_ignoring_case(name);
 }
 
 std::optional<std::int64_t> to_instant(const DateValue& value, const std::optional<std::string>& calendar_zone) {
+  return to_instant(value, zones_of(calendar_zone));
+}
+
+std::optional<std::int64_t> to_instant(const DateValue& value, const ValueZones& zones) {
   if (!is_valid(value.wall)) return std::nullopt;
   switch (value.kind) {
     case DateValue::Kind::utc: return ms_from_seconds(seconds_from_civil(value.wall));
     case DateValue::Kind::zoned:
-      if (const TimeZone* zone = resolve_zone(value.tzid)) {
+      if (const TimeZone* zone = tzid_zone(zones, value.tzid)) {
         return to_ms(place_in_known_zone(*zone, value.wall));
       }
-      return place_floating(value.wall, calendar_zone);
-    case DateValue::Kind::floating: return place_floating(value.wall, calendar_zone);
-    case DateValue::Kind::date: return local_midnight(value.wall.date, calendar_zone);
+      return place_floating(value.wall, zones);
+    case DateValue::Kind::floating: return place_floating(value.wall, zones);
+    case DateValue::Kind::date: return local_midnight(value.wall.date, zones);
   }
   return std::nullopt;
 }
 
 std::optional<std::int64_t> local_midnight(CivilDate date, const std::optional<std::string>& calendar_zone) {
-  if (!is_valid(date)) return std::nullopt;
-  return place_floating({date, 0, 0, 0}, calendar_zone);
+  return local_midnight(date, zones_of(calendar_zone));
 }
 
 std::optional<std::int64_t> local_nine_am(CivilDate date, const std::optional<std::string>& calendar_zone) {
+  return local_nine_am(date, zones_of(calendar_zone));
+}
+
+std::optional<std::int64_t> local_midnight(CivilDate date, const ValueZones& zones) {
   if (!is_valid(date)) return std::nullopt;
-  return place_floating({date, 9, 0, 0}, calendar_zone);
+  return place_floating({date, 0, 0, 0}, zones);
+}
+
+std::optional<std::int64_t> local_nine_am(CivilDate date, const ValueZones& zones) {
+  if (!is_valid(date)) return std::nullopt;
+  return place_floating({date, 9, 0, 0}, zones);
 }
 
 std::optional<std::uint32_t> all_day_duration_days(std::string_view text) {
@@ -173,8 +190,13 @@ std::optional<std::uint64_t> timed_duration_ms(std::string_view text) {
 
 std::int64_t event_end(const std::optional<DateValue>& dtend, const std::optional<std::string>& duration,
                        const DateValue& start, std::int64_t start_ms, const std::optional<std::string>& calendar_zone) {
+  return event_end(dtend, duration, start, start_ms, zones_of(calendar_zone));
+}
+
+std::int64_t event_end(const std::optional<DateValue>& dtend, const std::optional<std::string>& duration,
+                       const DateValue& start, std::int64_t start_ms, const ValueZones& zones) {
   if (dtend) {
-    if (const std::optional<std::int64_t> end = to_instant(*dtend, calendar_zone); end && *end >= start_ms) {
+    if (const std::optional<std::int64_t> end = to_instant(*dtend, zones); end && *end >= start_ms) {
       return *end;
     }
   }
@@ -183,7 +205,7 @@ std::int64_t event_end(const std::optional<DateValue>& dtend, const std::optiona
   if (duration) {
     if (start.is_date()) {
       if (const std::optional<std::uint32_t> days = all_day_duration_days(*duration)) {
-        const std::optional<std::int64_t> end = local_midnight(civil_from_days(start_day + *days), calendar_zone);
+        const std::optional<std::int64_t> end = local_midnight(civil_from_days(start_day + *days), zones);
         return std::max(start_ms, end ? *end : os::add_saturating(start_ms, *days * kMsPerDay));
       }
     } else if (const std::optional<std::uint64_t> ms = timed_duration_ms(*duration)) {
@@ -191,7 +213,7 @@ std::int64_t event_end(const std::optional<DateValue>& dtend, const std::optiona
     }
   }
   if (!start.is_date()) return start_ms;
-  const std::optional<std::int64_t> next = local_midnight(civil_from_days(start_day + 1), calendar_zone);
+  const std::optional<std::int64_t> next = local_midnight(civil_from_days(start_day + 1), zones);
   return std::max(start_ms, next ? *next : os::add_saturating(start_ms, kMsPerDay));
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,18 @@ inline constexpr std::array<WindowsZoneName, 26> kWindowsZoneNames{{
 inline constexpr std::uint32_t kLongestDurationDays = 36600;
 
 // The zone a TZID or X-WR-TIMEZONE text names: white space trimmed, a Windows name of the table
-// replaced by its IANA name, then looked up exactly (case-sensitive). nullptr when unknown.
+// (exactly, case-sensitive) replaced by its IANA name, then looked up exactly, else in any letter
+// case ("Europe/lisbon"). nullptr when unknown.
 const TimeZone* resolve_zone(std::string_view text);
+
+// The zones the values of one feed are read in: its calendar zone (the resolved X-WR-TIMEZONE,
+// or nullptr) and the zone a TZID names there (nullptr when unknown); an empty `tzid` is
+// resolve_zone. The functions below that take a calendar zone text are these with that text
+// resolved and no zones of the feed's own.
+struct ValueZones {
+  const TimeZone* calendar = nullptr;
+  std::function<const TimeZone*(std::string_view tzid)> tzid;
+};
 
 // `calendar_zone` is the feed's first X-WR-TIMEZONE value, if any. All results are ms since the
 // Unix epoch, negative before 1970: a series begun then still needs its true start and end.
@@ -67,11 +78,14 @@ const TimeZone* resolve_zone(std::string_view text);
 // unshifted wall time (nothing if none exists). In the computer's local zone a skipped wall time
 // has no instant.
 std::optional<std::int64_t> to_instant(const DateValue& value, const std::optional<std::string>& calendar_zone);
+std::optional<std::int64_t> to_instant(const DateValue& value, const ValueZones& zones);
 
 // A wall time of a date placed like a floating value: 00:00:00, and 09:00:00 (the alarm
 // reference of an all-day event).
 std::optional<std::int64_t> local_midnight(CivilDate date, const std::optional<std::string>& calendar_zone);
 std::optional<std::int64_t> local_nine_am(CivilDate date, const std::optional<std::string>& calendar_zone);
+std::optional<std::int64_t> local_midnight(CivilDate date, const ValueZones& zones);
+std::optional<std::int64_t> local_nine_am(CivilDate date, const ValueZones& zones);
 
 // DURATION of an all-day event: "P<n>D" or "P<n>W", optionally with a leading "+", giving 1 to
 // 36600 days. nullopt for anything else.
@@ -85,5 +99,7 @@ std::optional<std::uint64_t> timed_duration_ms(std::string_view text);
 // value and the instant that start was placed at. Never before `start_ms`.
 std::int64_t event_end(const std::optional<DateValue>& dtend, const std::optional<std::string>& duration,
                        const DateValue& start, std::int64_t start_ms, const std::optional<std::string>& calendar_zone);
+std::int64_t event_end(const std::optional<DateValue>& dtend, const std::optional<std::string>& duration,
+                       const DateValue& start, std::int64_t start_ms, const ValueZones& zones);
 
 }  // namespace velmot::calendar::zones

@@ -82,6 +82,17 @@ const TimeZone* find_zone(std::string_view iana_name) {
   return zone_cache().get(*it);
 }
 
+const TimeZone* find_zone_ignoring_case(std::string_view iana_name) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (const EmbeddedZone& z : embedded_zones()) {
+    if (z.name.size() == iana_name.size() && std::equal(z.name.begin(), z.name.end(), iana_name.begin(),
+                                                        [&](char a, char b) { return lower(a) == lower(b); })) {
+      return zone_cache().get(z);
+    }
+  }
+  return nullptr;
+}
+
 std::string_view zone_database_version() { return embedded_zone_version(); }
 
 const TimeZone& local_zone() {

@@ -38,6 +38,8 @@ class TimeZone {
 // A zone of the embedded database by its exact, case-sensitive identifier; alias links count.
 // The zones live as long as the process. nullptr when unknown.
 const TimeZone* find_zone(std::string_view iana_name);
+// The same, by an identifier written in any letter case ("europe/lisbon").
+const TimeZone* find_zone_ignoring_case(std::string_view iana_name);
 // The version of the embedded database, such as "2025b".
 std::string_view zone_database_version();
 

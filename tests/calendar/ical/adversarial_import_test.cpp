@@ -51,7 +51,9 @@ const Expected kExpected[] = {
     {"SecondsOnExcludedDays", 0, nullptr},       {"SecondsEndingBeforeTheWindow", 0, nullptr},
     {"DailyCountedFrom1225", 0, nullptr},        {"WeeklyCountedFrom1225", 0, nullptr},
     {"SecondsCountedFrom1625", 0, nullptr},      {"YearlyWithEveryPartFrom1225", 0, nullptr},
-    {"DayLongStepsCountedFrom1625", 0, nullptr}, {"LongSetPositionList", 5000, nullptr},
+    {"DayLongStepsCountedFrom1625", 0, nullptr}, {"WeekNumbersCountedFrom1300", 0, nullptr},
+    {"MonthlyCountedFrom1000", 5000, nullptr},   {"OwnZonesBegunOverFourCenturies", 2500, nullptr},
+    {"LongSetPositionList", 5000, nullptr},
 };
 
 TEST(AdversarialImport, EveryFeedGetsItsResultInTime) {

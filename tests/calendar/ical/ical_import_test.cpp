@@ -88,23 +88,31 @@ TEST_F(FeedImport, OutlookPublication) {
   const std::vector<CalendarEvent> events = import_ok(fixture("outlook_publication.ics"), CalendarSource::outlook);
   // Windows zone names (plain and quoted) read as Europe/Berlin and America/Los_Angeles; the
   // weekly standup began a year ago, skips its EXDATE and has one moved instance; the zone
-  // Windows does not name falls back to the computer's zone (London) for one occurrence only;
-  // the monthly call's COUNT ends on 8 August; the event begun 25 hours ago is gone.
+  // Windows does not name is read from the feed's own VTIMEZONE (UTC+3 all year); the monthly
+  // call's COUNT ends on 8 August; the event begun 25 hours ago is gone.
   EXPECT_EQ(render(events),
             (std::vector<std::string>{
                 "Weekly standup | 2024-06-10 07:30 - 2024-06-10 08:00",
-                "Custom zone weekly | 2024-06-11 14:00 - 2024-06-11 15:00",
+                "Custom zone weekly | 2024-06-11 12:00 - 2024-06-11 13:00",
                 "Dentist | 2024-06-12 06:30 - 2024-06-12 07:00",
                 "Board call | 2024-06-13 16:00 - 2024-06-13 17:00",
+                "Custom zone weekly | 2024-06-18 12:00 - 2024-06-18 13:00",
                 "Weekly standup (moved) | 2024-06-24 09:00 - 2024-06-24 09:30",
+                "Custom zone weekly | 2024-06-25 12:00 - 2024-06-25 13:00",
                 "Weekly standup | 2024-07-01 07:30 - 2024-07-01 08:00",
+                "Custom zone weekly | 2024-07-02 12:00 - 2024-07-02 13:00",
                 "Company holiday | 2024-07-03 23:00 - 2024-07-04 23:00 | all day, alarm 2024-07-04 08:00",
                 "Weekly standup | 2024-07-08 07:30 - 2024-07-08 08:00",
+                "Custom zone weekly | 2024-07-09 12:00 - 2024-07-09 13:00",
                 "Board call | 2024-07-11 16:00 - 2024-07-11 17:00",
                 "Weekly standup | 2024-07-15 07:30 - 2024-07-15 08:00",
+                "Custom zone weekly | 2024-07-16 12:00 - 2024-07-16 13:00",
                 "Weekly standup | 2024-07-22 07:30 - 2024-07-22 08:00",
+                "Custom zone weekly | 2024-07-23 12:00 - 2024-07-23 13:00",
                 "Weekly standup | 2024-07-29 07:30 - 2024-07-29 08:00",
+                "Custom zone weekly | 2024-07-30 12:00 - 2024-07-30 13:00",
                 "Weekly standup | 2024-08-05 07:30 - 2024-08-05 08:00",
+                "Custom zone weekly | 2024-08-06 12:00 - 2024-08-06 13:00",
                 "Board call | 2024-08-08 16:00 - 2024-08-08 17:00",
             }));
   const std::string uid =
@@ -252,6 +260,48 @@ TEST_F(FeedImport, WindowsZoneNamesInEveryParameter) {
                                          "Gym | 2024-06-20 05:00 - 2024-06-20 05:00",
                                      }));
   EXPECT_EQ(import_in_place_ok(text), import_ok(text));
+}
+
+// Outlook names zones of its own and defines them in the feed. Each is read from its VTIMEZONE,
+// for DTSTART, DTEND, EXDATE and RECURRENCE-ID alike, so the feed imports as if it had named
+// the database's zones: New York after its clocks went forward, Sydney across the end of its
+// summer (which spans the new year), Kuala Lumpur all year at UTC+8.
+TEST_F(FeedImport, ZonesTheFeedDefinesItself) {
+  const std::string text = fixture("outlook_custom_zones.ics");
+  std::string named = text;
+  for (const auto& [own, database] :
+       {std::pair<std::string, std::string>{"\"(UTC-05:00) Eastern Time (US & Canada)\"", "America/New_York"},
+        {"Canberra, Melbourne, Sydney", "Australia/Sydney"},
+        {"Customized Time Zone", "Asia/Kuala_Lumpur"}}) {
+    for (std::size_t at = named.find(own); at != std::string::npos; at = named.find(own, at)) {
+      named.replace(at, own.size(), database);
+    }
+  }
+  constexpr std::uint64_t kMarch20Noon = 1710936000000;  // 2024-03-20 12:00:00 UTC
+  Result<std::vector<CalendarEvent>> own = import_calendar_feed(text, CalendarSource::outlook, kMarch20Noon);
+  Result<std::vector<CalendarEvent>> database = import_calendar_feed(named, CalendarSource::outlook, kMarch20Noon);
+  ASSERT_TRUE(own.ok() && database.ok());
+  const std::vector<std::string> lines = render(*own);
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+            (std::vector<std::string>{
+                "Stand-up | 2024-03-20 13:00 - 2024-03-20 13:15",
+                "Sydney sync | 2024-03-20 21:30 - 2024-03-20 22:00",
+                "Stand-up | 2024-03-25 13:00 - 2024-03-25 13:15",
+                "Sydney sync | 2024-03-27 21:30 - 2024-03-27 22:00",
+                "Stand-up (late) | 2024-04-01 15:00 - 2024-04-01 15:15",
+                "Stand-up | 2024-04-03 13:00 - 2024-04-03 13:15",
+                "Sydney sync | 2024-04-03 21:30 - 2024-04-03 22:00",
+                "Stand-up | 2024-04-08 13:00 - 2024-04-08 13:15",
+                "Supplier visit | 2024-04-10 06:00 - 2024-04-10 08:00",
+            }));
+  EXPECT_EQ(lines[9], "Stand-up | 2024-04-10 13:00 - 2024-04-10 13:15");
+  EXPECT_EQ(lines[10], "Sydney sync | 2024-04-10 22:30 - 2024-04-10 23:00");
+  EXPECT_EQ(lines, render(*database));
+  std::vector<std::string> own_ids, database_ids;
+  for (const CalendarEvent& e : *own) own_ids.push_back(e.id);
+  for (const CalendarEvent& e : *database) database_ids.push_back(e.id);
+  EXPECT_EQ(own_ids, database_ids);
 }
 
 TEST_F(FeedImport, UnknownZoneOutsideTheWindowYieldsNothing) {

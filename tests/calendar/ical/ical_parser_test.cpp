@@ -194,6 +194,13 @@ TEST(IcalDate, ReadsEveryKind) {
        true,
        {DateValue::Kind::zoned, {{2024, 3, 1}, 9, 30, 15}, "Europe/Paris"}},
       {"DTSTART:20240301T093015", true, {DateValue::Kind::floating, {{2024, 3, 1}, 9, 30, 15}, ""}},
+      // TZID has a single value: Outlook leaves the commas of its own zone names unquoted.
+      {"DTSTART;TZID=Canberra, Melbourne, Sydney:20240301T093015",
+       true,
+       {DateValue::Kind::zoned, {{2024, 3, 1}, 9, 30, 15}, "Canberra, Melbourne, Sydney"}},
+      {"DTSTART;TZID=\"Canberra, Melbourne, Sydney\":20240301T093015",
+       true,
+       {DateValue::Kind::zoned, {{2024, 3, 1}, 9, 30, 15}, "Canberra, Melbourne, Sydney"}},
       {"DTSTART;VALUE=DATE:20240301T093015", false, {}},
       {"DTSTART:20230229", false, {}},
       {"DTSTART:20240301T250000", false, {}},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calendar/ical/ical_date.h"
+#include "calendar/ical/ical_import.h"
 #include "calendar/ical/ical_parser.h"
 #include "calendar/ical/recurrence_set.h"
 #include "calendar/ical/rrule.h"
@@ -457,6 +458,95 @@ TEST_F(RecurrenceOracles, AgreeWhereTheRfcAllowsNoOtherAnswer) {
       EXPECT_EQ(show(mine), show(want));
     }
   }
+}
+
+// ---- zones the feed defines itself ----
+
+// libical reads a feed's VTIMEZONEs too, so a series in a zone of the feed's own is held against
+// it alone: the whole import against libical's expansion, over the import's window at two dates
+// whose windows hold changes of the clocks in all three zones. (RDATEs with a TZID stay out:
+// libical reads their wall time as UTC, see RdateWithTzid.)
+struct DefinedZoneCase {
+  const char* name;
+  const char* vtimezone;  // the component's lines inside BEGIN and END, after TZID
+  const char* tzid;       // as the VEVENT's parameters write it
+  const char* event;      // the VEVENT's lines after UID, with %s for the TZID
+};
+
+const DefinedZoneCase kDefinedZoneCases[] = {
+    {"CustomizedWesternEurope",
+     "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+     "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+     "DTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+     "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n",
+     "Customized Time Zone",
+     "DTSTART;TZID=%s:20230301T091500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\n"
+     "EXDATE;TZID=%s:20240401T091500\r\nEXDATE;TZID=%s:20241031T091500\r\n"},
+    {"SydneyAcrossTheNewYear",
+     "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+1100\r\nTZOFFSETTO:+1000\r\n"
+     "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=1SU;BYMONTH=4\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+     "DTSTART:16010101T020000\r\nTZOFFSETFROM:+1000\r\nTZOFFSETTO:+1100\r\n"
+     "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=1SU;BYMONTH=10\r\nEND:DAYLIGHT\r\n",
+     "\"Canberra, Melbourne, Sydney\"",
+     "DTSTART;TZID=%s:20221006T083000\r\nRRULE:FREQ=DAILY;INTERVAL=3\r\n"
+     "EXDATE;TZID=%s:20240407T083000\r\n"},
+    {"EasternWithUntil",
+     "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+     "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+     "DTSTART:16010101T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+     "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n",
+     "\"(UTC-05:00) Eastern Time (US & Canada)\"",
+     "DTSTART;TZID=%s:20240103T180000\r\nRRULE:FREQ=WEEKLY;INTERVAL=1;BYDAY=WE,FR;UNTIL=20241206T230000Z\r\n"},
+};
+
+std::string with_tzid(const char* format, const char* tzid) {
+  std::string out;
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && p[1] == 's') {
+      out += tzid;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+TEST(DefinedZoneOracle, AgreesWithLibical) {
+  set_local_zone_override(find_zone("UTC"));
+  for (const DefinedZoneCase& c : kDefinedZoneCases) {
+    SCOPED_TRACE(c.name);
+    std::string tzid = c.tzid;
+    if (tzid.front() == '"') tzid = tzid.substr(1, tzid.size() - 2);
+    const std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//oracle//EN\r\nBEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n" +
+        c.vtimezone + "END:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:oracle\r\n" + with_tzid(c.event, c.tzid) +
+        "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    for (const std::uint64_t now_ms : {std::uint64_t{1710936000000}, std::uint64_t{1729425600000}}) {
+      SCOPED_TRACE(now_ms);
+      Result<std::vector<storage::CalendarEvent>> events =
+          import_calendar_feed(text, storage::CalendarSource::google, now_ms);
+      ASSERT_TRUE(events.ok()) << events.error().text;
+      Instants mine;
+      for (const storage::CalendarEvent& e : *events) mine.push_back(static_cast<std::int64_t>(e.start_ms / 1000));
+      EXPECT_GT(mine.size(), 5u);
+      icalcomponent* calendar = icalparser_parse_string(text.c_str());
+      ASSERT_NE(calendar, nullptr);
+      icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+      icaltimezone* utc_zone = icaltimezone_get_utc_timezone();
+      const auto first = static_cast<time_t>(now_ms / 1000 - 86400);
+      const auto last = static_cast<time_t>(now_ms / 1000 + 5184000);
+      Instants theirs;
+      icalcomponent_foreach_recurrence(event, icaltime_from_timet_with_zone(first, 0, utc_zone),
+                                       icaltime_from_timet_with_zone(last + 1, 0, utc_zone), collect_span, &theirs);
+      icalcomponent_free(calendar);
+      std::sort(theirs.begin(), theirs.end());
+      theirs.erase(std::unique(theirs.begin(), theirs.end()), theirs.end());
+      std::erase_if(theirs, [&](std::int64_t t) { return t < first || t > last; });
+      EXPECT_EQ(show(mine), show(theirs));
+    }
+  }
+  set_local_zone_override(nullptr);
 }
 
 }  // namespace

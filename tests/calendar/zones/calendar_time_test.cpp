@@ -31,6 +31,9 @@ TEST_F(CalendarTime, ResolvesZoneTexts) {
       {"US Mountain Standard Time", "America/Phoenix"},
       {"US/Eastern", "US/Eastern"},
       {"  Europe/Paris", "Europe/Paris"},
+      // The database's names in another letter case; Windows names only as written.
+      {"europe/berlin", "Europe/Berlin"},
+      {"Europe/lisbon", "Europe/Lisbon"},
   };
   for (const auto& [text, want] : cases) {
     const TimeZone* zone = resolve_zone(text);
@@ -38,7 +41,7 @@ TEST_F(CalendarTime, ResolvesZoneTexts) {
     EXPECT_EQ(zone->name(), want) << text;
   }
   for (const char* unknown : {"tokyo standard time", "TOKYO STANDARD TIME", "Tokyo  Standard Time",
-                              "W. Europe Standard Time2", "europe/berlin", "", "   ", "Nowhere"}) {
+                              "W. Europe Standard Time2", "", "   ", "Nowhere"}) {
     EXPECT_EQ(resolve_zone(unknown), nullptr) << unknown;
   }
   for (const WindowsZoneName& row : kWindowsZoneNames) {

@@ -1,0 +1,62 @@
+#include "calendar/ical/feed_zones.h"
+
+#include "calendar/ical/ical_date.h"
+#include "calendar/zones/calendar_time.h"
+#include "os/text.h"
+
+namespace velmot::calendar::ical {
+namespace {
+
+// The work of reading a feed's own zones and their offsets for the years asked: a year of a
+// zone of two yearly rules takes some thousands; the most any feed may make them do, about a
+// tenth of a second here.
+constexpr std::uint64_t kDefinedZoneSteps = 20'000'000;
+
+}  // namespace
+
+FeedZones::FeedZones(const FeedLines& feed) : feed_(feed), budget_{kDefinedZoneSteps} {
+  for (const ZoneLines& zone : feed.zones) {
+    if (!zone.tzid.present()) continue;
+    definitions_.try_emplace(os::trim_white_space(feed.text_of(zone.tzid)), &zone);
+  }
+}
+
+const zones::TimeZone* FeedZones::find(std::string_view tzid) {
+  const auto known = found_.find(std::string(tzid));
+  if (known != found_.end()) return known->second;
+  const zones::TimeZone* zone = zones::resolve_zone(tzid);
+  if (!zone) {
+    const auto definition = definitions_.find(os::trim_white_space(tzid));
+    if (definition != definitions_.end()) zone = define(*definition->second);
+  }
+  found_.emplace(std::string(tzid), zone);
+  return zone;
+}
+
+const zones::TimeZone* FeedZones::define(const ZoneLines& lines) {
+  std::vector<Observance> observances;
+  std::vector<DateValue> rdates;
+  for (std::uint32_t i = lines.observances_begin; i < lines.observances_end; ++i) {
+    const ObservanceLines& o = feed_.observances[i];
+    if (!o.dtstart.present() || !o.offset_from.present() || !o.offset_to.present()) return nullptr;
+    rdates.clear();
+    for (std::uint32_t d = o.dates_begin; d < o.dates_end; ++d) {
+      const Status read = for_each_listed_date(feed_.property_of(feed_.dates[d]),
+                                               [&rdates](const DateValue& value) { rdates.push_back(value); });
+      if (!read) return nullptr;
+    }
+    std::optional<std::string_view> rule;
+    if (o.rrule.present()) rule = feed_.text_of(o.rrule);
+    std::optional<Observance> observance =
+        make_observance(feed_.text_of(o.dtstart), os::trim_white_space(feed_.text_of(o.offset_from)),
+                        os::trim_white_space(feed_.text_of(o.offset_to)), rule, rdates, budget_);
+    if (!observance) return nullptr;
+    observances.push_back(std::move(*observance));
+  }
+  if (observances.empty()) return nullptr;
+  defined_.push_back(std::make_unique<DefinedZone>(std::string(os::trim_white_space(feed_.text_of(lines.tzid))),
+                                                   std::move(observances), budget_));
+  return defined_.back().get();
+}
+
+}  // namespace velmot::calendar::ical

@@ -1,0 +1,40 @@
+// The zones the TZID parameters of one feed name: a zone of the database (resolve_zone: the
+// Windows table, then the database in any letter case), else the feed's own VTIMEZONE with that
+// TZID, read from its observances. Outlook writes zones of its own under names such as
+// "Customized Time Zone" or "(UTC+07:00) Bangkok, Hanoi, Jakarta", with their definition.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "calendar/ical/defined_zone.h"
+#include "calendar/ical/feed_lines.h"
+#include "calendar/ical/rrule_expand.h"
+#include "calendar/zones/time_zone.h"
+
+namespace velmot::calendar::ical {
+
+class FeedZones {
+ public:
+  // Holds `feed`, which must outlive it.
+  explicit FeedZones(const FeedLines& feed);
+
+  // nullptr when neither knows the TZID. Each text is worked out once; a VTIMEZONE is read
+  // only when a value names it, and one that cannot be read counts as absent.
+  const zones::TimeZone* find(std::string_view tzid);
+
+ private:
+  const zones::TimeZone* define(const ZoneLines& lines);
+
+  const FeedLines& feed_;
+  std::unordered_map<std::string_view, const ZoneLines*> definitions_;  // the first of each TZID
+  std::unordered_map<std::string, const zones::TimeZone*> found_;
+  std::vector<std::unique_ptr<DefinedZone>> defined_;
+  WorkBudget budget_;  // for all the feed's own zones
+};
+
+}  // namespace velmot::calendar::ical
