@@ -15,10 +15,22 @@ namespace velmot::media {
 
 namespace {
 
-void cloud_step(shared_state::SharedStateLock& state) {
+// cloud_tick with its outcome noted for the watcher's own warning; false when it failed. The
+// check does nothing until a minute after its last run, so only a run shows that an earlier
+// failure has passed.
+bool cloud_check(shared_state::SharedState& shared, WatcherMemory& memory) {
+  const storage::MonotonicMs last_run = shared.store.last_cloud_pull;
+  const Status checked = storage::cloud_tick(shared.store);
+  if (!checked || shared.store.last_cloud_pull != last_run) {
+    note_outcome(shared.warning, memory.own_warning, WarningCause::cloud_check, checked);
+  }
+  return checked.ok();
+}
+
+void cloud_step(shared_state::SharedStateLock& state, WatcherMemory& memory) {
   auto shared = state.lock();
   if (shared.poisoned()) return;
-  if (Status cloud = storage::cloud_tick(shared->store); !cloud) shared->warning = cloud.error().text;
+  cloud_check(*shared, memory);
 }
 
 void publish_not_detected(shared_state::SharedStateLock& state) {
@@ -39,13 +51,15 @@ std::optional<std::string> open_file(WatcherMemory& memory, const PlayerSample& 
     case ResolveStep::full: break;
   }
   memory.resolution_time_ms = monotonic;
-  if (std::optional<std::string> found = services.resolve_playing_file(sample.title)) return found;
+  if (std::optional<std::string> found = services.resolve_playing_file(sample.window, sample.title)) return found;
   return services.file_path_from_title(sample.title);
 }
 
-// The poster, book title and cover are looked up again only when the item changed.
+// The poster, book title and cover, looked up for this item and kept while it stays.
 void refresh_lookups(WatcherMemory& memory, const ItemIdentity& item, const std::optional<std::string>& path,
                      const std::string& display, const WatchServices& services) {
+  memory.lookup_key = item.key;
+  memory.lookup_path = path.value_or("");
   if (!item.audio) {
     memory.cached_cover.reset();
     memory.cached_poster = item.episode && path ? services.find_poster(*path) : std::nullopt;
@@ -69,12 +83,12 @@ storage::MediaProgress build_record(const WatcherMemory& memory, const ItemIdent
   storage::MediaProgress record;
   record.key = item.key;
   record.episode = stored_episode(item);
-  record.title =
-      item_title(record.episode, item.audio, item.audio ? memory.cached_book_title.value_or("") : "", display);
+  if (item.audio && path) record.book_group = book_group(*path);
+  record.title = item_title(record.episode, item.audio, item.audio ? memory.cached_book_title.value_or("") : "",
+                            display, record.book_group);
   record.file_path = path;
   if (item.audio) {
     record.cover_path = memory.cached_cover;
-    if (path) record.book_group = book_group(*path);
   } else if (record.episode && path) {
     record.poster_path = memory.cached_poster;
   }
@@ -93,19 +107,16 @@ void publish(shared_state::SharedStateLock& state, const storage::MediaProgress&
   shared->now_playing_position_ms = sample.position_ms;
   shared->now_playing_duration_ms = sample.duration_ms;
   shared->media_status = std::string(play_state_text(sample.state));
-  shared->warning.reset();
 }
 
-void record_progress(shared_state::SharedStateLock& state, storage::MediaProgress record, std::uint64_t now_ms) {
+void record_progress(shared_state::SharedStateLock& state, WatcherMemory& memory, storage::MediaProgress record,
+                     std::uint64_t now_ms) {
   auto shared = state.lock();
   if (shared.poisoned()) return;
-  if (Status cloud = storage::cloud_tick(shared->store); !cloud) {
-    shared->warning = cloud.error().text;
-    return;
-  }
+  if (!cloud_check(*shared, memory)) return;
   if (!store_record(shared->store.data.media, std::move(record))) return;
   shared->store.data.updated_at_ms = now_ms;
-  if (Status saved = storage::save_state(shared->store); !saved) shared->warning = saved.error().text;
+  note_outcome(shared->warning, memory.own_warning, WarningCause::save, storage::save_state(shared->store));
 }
 
 }  // namespace
@@ -123,36 +134,40 @@ WatchServices portable_watch_services() {
 }
 
 void watch_pass(shared_state::SharedStateLock& state, WatcherMemory& memory, const WatchServices& services) {
-  cloud_step(state);
-  const std::optional<PlayerSample> sample = services.sample();
-  if (!sample) {
-    publish_not_detected(state);
-    if (services.repaint) services.repaint();
-    return;
+  cloud_step(state, memory);
+  const PlayerPoll poll = poll_player(services.player);
+  switch (poll.outcome) {
+    case PollOutcome::not_detected:
+      publish_not_detected(state);
+      if (services.repaint) services.repaint();
+      return;
+    case PollOutcome::title_changed: return;  // the next pass samples again
+    case PollOutcome::detected: break;
   }
+  const PlayerSample& sample = poll.sample;
 
-  const std::optional<std::string> path = open_file(memory, *sample, services);
-  memory.previous_title = sample->title;
-  memory.previous_process_id = sample->process_id;
+  const std::optional<std::string> path = open_file(memory, sample, services);
+  memory.previous_title = sample.title;
+  memory.previous_process_id = sample.process_id;
   memory.resolved_path = path;
 
-  const std::string display = storage::display_title(sample->title);
+  const std::string display = storage::display_title(sample.title);
   const ItemIdentity item = identify_item(display, path);
   const bool changed = item_changed(memory, item.key, path);
-  if (changed) refresh_lookups(memory, item, path, display, services);
-  storage::MediaProgress record = build_record(memory, item, path, display, *sample, services.now_ms());
+  if (lookups_stale(memory, item.key, path)) refresh_lookups(memory, item, path, display, services);
+  storage::MediaProgress record = build_record(memory, item, path, display, sample, services.now_ms());
 
-  publish(state, record, *sample);
+  publish(state, record, sample);
   if (services.repaint) services.repaint();
 
-  if (is_recordable(item, path) && should_record(memory, changed, sample->position_ms, sample->state_code)) {
-    record_progress(state, std::move(record), services.now_ms());
+  if (is_recordable(item, path) && should_record(memory, changed, sample.position_ms, sample.state_code)) {
+    record_progress(state, memory, std::move(record), services.now_ms());
     memory.recorded_key = item.key;
     memory.recorded_path = path.value_or("");
-    memory.recorded_position_ms = sample->position_ms;
+    memory.recorded_position_ms = sample.position_ms;
   }
-  memory.previous_duration_ms = sample->duration_ms;
-  memory.previous_position_ms = sample->position_ms;
+  memory.previous_duration_ms = sample.duration_ms;
+  memory.previous_position_ms = sample.position_ms;
 }
 
 void media_watcher(shared_state::SharedStateHandle state, const WatchServices& services) {

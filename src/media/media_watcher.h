@@ -23,9 +23,9 @@ inline constexpr std::chrono::milliseconds kWatchInterval{2000};
 inline constexpr std::string_view kPlayerNotDetected = "PotPlayer not detected";
 
 struct WatchServices {
-  std::function<std::optional<PlayerSample>()> sample;
-  // The file the player has open, found from its handles for this title.
-  std::function<std::optional<std::string>(std::string_view title)> resolve_playing_file;
+  PlayerCalls player;
+  // The file the player has open, found from the handles of the window that gave the sample.
+  std::function<std::optional<std::string>(PlayerWindow window, std::string_view title)> resolve_playing_file;
   std::function<std::optional<std::string>(std::string_view title)> file_path_from_title;
   std::function<std::optional<std::string>(const std::string& video_path)> find_poster;
   std::function<Result<AudioTags>(const std::string& audio_path)> read_audio_tags;
@@ -37,9 +37,9 @@ struct WatchServices {
 };
 
 // The portable services (title paths, posters, tags, covers, clocks, sleep); the player's
-// sample, handle search and the repaint are left empty.
+// calls, handle search and the repaint are left empty.
 WatchServices portable_watch_services();
-// The portable services with the player's own sample and handle search (Windows only).
+// The portable services with the player's own calls and handle search (Windows only).
 WatchServices player_watch_services();
 
 // One pass of the loop.

@@ -7,11 +7,9 @@ namespace velmot::media {
 
 WatchServices player_watch_services() {
   WatchServices services = portable_watch_services();
-  services.sample = [] { return sample_potplayer(); };
-  services.resolve_playing_file = [](std::string_view title) -> std::optional<std::string> {
-    HWND window = find_potplayer_window();
-    if (!window) return std::nullopt;
-    return media::resolve_playing_file(window, title);
+  services.player = potplayer_calls();
+  services.resolve_playing_file = [](PlayerWindow window, std::string_view title) {
+    return media::resolve_playing_file(window_handle(window), title);
   };
   return services;
 }

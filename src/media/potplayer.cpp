@@ -33,6 +33,36 @@ std::string_view play_state_text(PlayState state) {
   return "Unknown";
 }
 
+PlayerPoll poll_player(const PlayerCalls& calls) {
+  PlayerPoll poll;
+  const std::optional<PlayerWindow> window = calls.find_window();
+  if (!window) return poll;
+  std::optional<std::string> title = calls.read_title(*window);
+  if (!title) return poll;
+  const std::optional<std::uint64_t> duration = calls.ask(*window, PlayerCommand::GetDuration);
+  if (!duration) return poll;
+  const std::optional<std::uint64_t> position = calls.ask(*window, PlayerCommand::GetPosition);
+  if (!position) return poll;
+  const std::optional<std::uint64_t> state = calls.ask(*window, PlayerCommand::GetPlayState);
+  if (!state || *duration == 0) return poll;
+  // A file switch between the first read and the exchanges would put one file's position
+  // under the other's title.
+  if (calls.read_title(*window) != title) {
+    poll.outcome = PollOutcome::title_changed;
+    return poll;
+  }
+  poll.outcome = PollOutcome::detected;
+  PlayerSample& sample = poll.sample;
+  sample.title = std::move(*title);
+  sample.duration_ms = *duration;
+  sample.position_ms = *position;
+  sample.state_code = play_state_code(*state);
+  sample.state = decode_play_state(sample.state_code);
+  sample.process_id = calls.process_id(*window);
+  sample.window = *window;
+  return poll;
+}
+
 std::int64_t position_value(std::uint64_t position_ms) {
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   return static_cast<std::int64_t>(position_ms > kMax ? kMax : position_ms);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ PlayState decode_play_state(std::int32_t code);
 // "Stopped", "Paused", "Playing", "Unknown": the texts the panel's media status shows.
 std::string_view play_state_text(PlayState state);
 
+// The player window as portable code holds it: the bits of the Win32 handle, never used here.
+enum class PlayerWindow : std::uintptr_t {};
+
 // One poll of the player.
 struct PlayerSample {
   std::string title;
@@ -46,8 +50,31 @@ struct PlayerSample {
   PlayState state = PlayState::Unknown;
   std::int32_t state_code = 0;
   std::uint32_t process_id = 0;
+  PlayerWindow window{};  // the window that answered, for what the pass asks of it later
   bool operator==(const PlayerSample&) const = default;
 };
+
+// What a poll asks of the player; on Windows each answer is one call on its window.
+struct PlayerCalls {
+  std::function<std::optional<PlayerWindow>()> find_window;
+  std::function<std::optional<std::string>(PlayerWindow)> read_title;
+  // The result word of the command sent with value 0, or nothing when the exchange failed.
+  std::function<std::optional<std::uint64_t>(PlayerWindow, PlayerCommand)> ask;
+  std::function<std::uint32_t(PlayerWindow)> process_id;
+};
+
+enum class PollOutcome {
+  not_detected,   // no window, no title, a failed exchange or a duration of 0
+  title_changed,  // the title read after the exchanges differs: they may describe two files
+  detected,
+};
+struct PlayerPoll {
+  PollOutcome outcome = PollOutcome::not_detected;
+  PlayerSample sample;  // filled when detected
+};
+// The window and its title, then duration, position and state in this order, stopping at the
+// first failure, then the title once more.
+PlayerPoll poll_player(const PlayerCalls& calls);
 
 // SetPosition's value: the position, limited to the largest signed 64-bit value.
 std::int64_t position_value(std::uint64_t position_ms);

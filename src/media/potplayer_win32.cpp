@@ -43,25 +43,25 @@ std::uint32_t window_process_id(HWND window) {
   return process_id;
 }
 
+PlayerCalls potplayer_calls() {
+  PlayerCalls calls;
+  calls.find_window = []() -> std::optional<PlayerWindow> {
+    HWND window = find_potplayer_window();
+    if (!window) return std::nullopt;
+    return player_window(window);
+  };
+  calls.read_title = [](PlayerWindow window) { return read_window_title(window_handle(window)); };
+  calls.ask = [](PlayerWindow window, PlayerCommand command) {
+    return send_player_command(window_handle(window), command, 0);
+  };
+  calls.process_id = [](PlayerWindow window) { return window_process_id(window_handle(window)); };
+  return calls;
+}
+
 std::optional<PlayerSample> sample_potplayer() {
-  HWND window = find_potplayer_window();
-  if (!window) return std::nullopt;
-  std::optional<std::string> title = read_window_title(window);
-  if (!title) return std::nullopt;
-  const std::optional<std::uint64_t> duration = send_player_command(window, PlayerCommand::GetDuration, 0);
-  if (!duration) return std::nullopt;
-  const std::optional<std::uint64_t> position = send_player_command(window, PlayerCommand::GetPosition, 0);
-  if (!position) return std::nullopt;
-  const std::optional<std::uint64_t> state = send_player_command(window, PlayerCommand::GetPlayState, 0);
-  if (!state || *duration == 0) return std::nullopt;
-  PlayerSample sample;
-  sample.title = std::move(*title);
-  sample.duration_ms = *duration;
-  sample.position_ms = *position;
-  sample.state_code = play_state_code(*state);
-  sample.state = decode_play_state(sample.state_code);
-  sample.process_id = window_process_id(window);
-  return sample;
+  PlayerPoll poll = poll_player(potplayer_calls());
+  if (poll.outcome != PollOutcome::detected) return std::nullopt;
+  return std::move(poll.sample);
 }
 
 }  // namespace velmot::media

@@ -22,8 +22,12 @@ std::optional<std::uint64_t> send_player_command(HWND window, PlayerCommand comm
 // The process that owns the window, 0 when there is none.
 std::uint32_t window_process_id(HWND window);
 
-// One poll: the window and its title, then duration, position and state in this order,
-// stopping at the first failure. Nothing unless all of it answered and the duration is not 0.
+inline HWND window_handle(PlayerWindow window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
+inline PlayerWindow player_window(HWND window) { return static_cast<PlayerWindow>(reinterpret_cast<std::uintptr_t>(window)); }
+
+// poll_player's calls on the real player window.
+PlayerCalls potplayer_calls();
+// One poll_player; nothing unless it detected a sample.
 std::optional<PlayerSample> sample_potplayer();
 
 }  // namespace velmot::media

@@ -129,9 +129,7 @@ AudioKeyParts audio_key_parts(const std::optional<std::string>& path, std::strin
   if (!path) return {"", os::ascii_lower(display_title)};
   AudioKeyParts parts;
   // Cleaned as the stored map's normalisation cleans the book group, so that both give one key.
-  if (std::optional<std::string_view> folder = os::path_folder_name(*path)) {
-    parts.group = os::ascii_lower(storage::display_title(os::sanitize_utf8(*folder)));
-  }
+  if (std::optional<std::string> group = book_group(*path)) parts.group = os::ascii_lower(*group);
   const std::optional<std::string_view> stem = os::path_stem(*path);
   parts.name = os::ascii_lower(stem ? os::sanitize_utf8(*stem) : std::string(display_title));
   return parts;
@@ -170,12 +168,15 @@ std::string book_title(std::string_view path, const Result<AudioTags>& tags) {
 std::optional<std::string> book_group(std::string_view path) {
   const std::optional<std::string_view> folder = os::path_folder_name(path);
   if (!folder) return std::nullopt;
-  return os::sanitize_utf8(*folder);
+  std::string group = storage::settled_display_title(os::sanitize_utf8(*folder));
+  if (group.empty()) return std::nullopt;
+  return group;
 }
 
 ItemIdentity identify_item(std::string_view display_title, const std::optional<std::string>& path) {
   ItemIdentity item;
   item.episode = recognize_episode(display_title);
+  if (item.episode) item.episode->series_title = storage::settled_display_title(item.episode->series_title);
   item.audio = is_audio_file(path ? std::string_view(*path) : display_title);
   if (item.audio) {
     const AudioKeyParts parts = audio_key_parts(path, display_title);
@@ -193,10 +194,12 @@ std::string episode_label(std::uint16_t season, std::uint16_t episode) {
 }
 
 std::string item_title(const std::optional<storage::EpisodeInfoSerde>& episode, bool is_audio,
-                       std::string_view book_title, std::string_view display_title) {
-  if (episode) return episode->series_title;
-  if (is_audio && !book_title.empty()) return std::string(book_title);
-  return std::string(display_title);
+                       std::string_view book_title, std::string_view display_title,
+                       const std::optional<std::string>& group) {
+  if (episode) return storage::settled_display_title(episode->series_title);
+  std::string title = storage::settled_display_title(is_audio && !book_title.empty() ? book_title : display_title);
+  if (title.empty() && is_audio) return group.value_or("");
+  return title;
 }
 
 }  // namespace velmot::media

@@ -38,12 +38,15 @@ AudioKeyParts audio_key_parts(const std::optional<std::string>& path, std::strin
 std::string book_title_from_path(std::string_view path);
 // The album title of the file's chosen tag (the track title for .m4b files), else the path rule.
 std::string book_title(std::string_view path, const Result<AudioTags>& tags);
-// The name of the folder holding the file in its own letter case, invalid text replaced.
+// The name of the folder holding the file in its own letter case, invalid text replaced, in the
+// form a stored map keeps (settled_display_title); nothing when that leaves no text.
 std::optional<std::string> book_group(std::string_view path);
 
 // What the watcher identifies from a display title and, when known, the file's path: the
 // episode recognised in the title, whether the item is audio (by the path when there is one),
-// and its key: the audiobook key for audio, else the episode key, else the "file:" key.
+// and its key: the audiobook key for audio, else the episode key, else the "file:" key. The
+// series title and the key are in the form a stored map keeps, so that normalising the map at
+// the next start finds the same item under the same key.
 struct ItemIdentity {
   std::optional<storage::EpisodeInfoSerde> episode;
   bool audio = false;
@@ -55,8 +58,10 @@ ItemIdentity identify_item(std::string_view display_title, const std::optional<s
 std::string episode_label(std::uint16_t season, std::uint16_t episode);
 
 // The title an item carries: the series title of an episode; else a non-empty book title of an
-// audio item; else the display title.
+// audio item; else the display title. It is given in the form a stored map keeps: settled, and
+// for an audio item that this leaves without a title, its book group (or nothing).
 std::string item_title(const std::optional<storage::EpisodeInfoSerde>& episode, bool is_audio,
-                       std::string_view book_title, std::string_view display_title);
+                       std::string_view book_title, std::string_view display_title,
+                       const std::optional<std::string>& group);
 
 }  // namespace velmot::media

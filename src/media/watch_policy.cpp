@@ -1,6 +1,7 @@
 #include "media/watch_policy.h"
 
 #include "os/saturating.h"
+#include "storage/media_keys.h"
 
 namespace velmot::media {
 
@@ -32,6 +33,10 @@ bool item_changed(const WatcherMemory& memory, std::string_view key, const std::
   return key != memory.recorded_key || (path && !path->empty() && *path != memory.recorded_path);
 }
 
+bool lookups_stale(const WatcherMemory& memory, std::string_view key, const std::optional<std::string>& path) {
+  return key != memory.lookup_key || (path && !path->empty() && *path != memory.lookup_path);
+}
+
 bool is_recordable(const ItemIdentity& item, const std::optional<std::string>& path) {
   return (item.episode && !item.audio) || (item.audio && path);
 }
@@ -48,10 +53,25 @@ std::optional<storage::EpisodeInfoSerde> stored_episode(const ItemIdentity& item
 
 bool store_record(storage::MediaMap& media, storage::MediaProgress record) {
   const auto stored = media.find(record.key);
-  if (stored != media.end() && stored->second.updated_at_ms > record.updated_at_ms) return false;
+  if (stored != media.end()) {
+    if (stored->second.updated_at_ms > record.updated_at_ms) return false;
+    storage::keep_local_paths(record, stored->second);
+  }
   std::string key = record.key;
   media.insert_or_assign(std::move(key), std::move(record));
   return true;
+}
+
+void note_outcome(std::optional<std::string>& warning, std::optional<OwnWarning>& own, WarningCause cause,
+                  const Status& outcome) {
+  if (!outcome) {
+    warning = outcome.error().text;
+    own = OwnWarning{outcome.error().text, cause};
+    return;
+  }
+  if (!own || own->cause != cause) return;
+  if (warning == own->text) warning.reset();
+  own.reset();
 }
 
 }  // namespace velmot::media

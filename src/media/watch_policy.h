@@ -10,6 +10,7 @@
 
 #include "media/potplayer.h"
 #include "media/recognition.h"
+#include "os/result.h"
 #include "storage/app_data.h"
 
 namespace velmot::media {
@@ -19,6 +20,14 @@ inline constexpr std::uint64_t kJumpBackMs = 1000;
 inline constexpr std::uint64_t kRetryWithoutPathSeconds = 10;
 inline constexpr std::uint64_t kRetryWithPathSeconds = 30;
 inline constexpr std::uint64_t kRecordStepMs = 5000;
+
+// What a warning the watcher put up itself waits for before it goes: a cloud check that ran
+// through, or a save that succeeded.
+enum class WarningCause { cloud_check, save };
+struct OwnWarning {
+  std::string text;
+  WarningCause cause = WarningCause::cloud_check;
+};
 
 // What the watcher thread remembers between passes; never shared.
 struct WatcherMemory {
@@ -31,9 +40,14 @@ struct WatcherMemory {
   std::string recorded_key;
   std::string recorded_path;  // "" when the last recorded pass had none
   std::uint64_t recorded_position_ms = 0;
+  // The look-ups and the item they were made for, which need not be the recorded one: an item
+  // that is never stored (a clip, a stream) has its own.
+  std::string lookup_key;
+  std::string lookup_path;  // "" when they were made without a path
   std::optional<std::string> cached_poster;
   std::optional<std::string> cached_cover;
   std::optional<std::string> cached_book_title;
+  std::optional<OwnWarning> own_warning;
 };
 
 struct ChangeFacts {
@@ -54,6 +68,8 @@ ResolveStep resolve_step(const WatcherMemory& memory, const ChangeFacts& facts, 
 
 // Another key than the last recorded pass, or a known path other than its path.
 bool item_changed(const WatcherMemory& memory, std::string_view key, const std::optional<std::string>& path);
+// The same test against the item the cached look-ups were made for.
+bool lookups_stale(const WatcherMemory& memory, std::string_view key, const std::optional<std::string>& path);
 
 // Only episodes, and audio items whose file is known, are ever stored.
 bool is_recordable(const ItemIdentity& item, const std::optional<std::string>& path);
@@ -65,7 +81,14 @@ bool should_record(const WatcherMemory& memory, bool changed, std::uint64_t posi
 std::optional<storage::EpisodeInfoSerde> stored_episode(const ItemIdentity& item);
 
 // Inserts `record` under its key unless the stored entry was updated later (another computer's
-// clock may be ahead); false when the stored entry stays.
+// clock may be ahead); false when the stored entry stays. A path, cover or poster that this pass
+// did not find is kept from the stored entry: a search that failed once does not erase them.
 bool store_record(storage::MediaMap& media, storage::MediaProgress record);
+
+// The outcome of a step that bears on `cause`. A failure puts its text up as the watcher's own
+// warning. A success takes down the watcher's own warning of that cause, and only while it is
+// still the one shown: a warning from elsewhere (a failed resume, an alarm) stays.
+void note_outcome(std::optional<std::string>& warning, std::optional<OwnWarning>& own, WarningCause cause,
+                  const Status& outcome);
 
 }  // namespace velmot::media

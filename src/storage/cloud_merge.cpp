@@ -13,11 +13,7 @@ bool merge_media(MediaMap& local, const MediaMap& remote) {
     const auto mine = local.find(key);
     if (mine != local.end() && mine->second.updated_at_ms >= item.updated_at_ms) continue;
     MediaProgress replacement = item;
-    if (mine != local.end()) {
-      for (auto field : {&MediaProgress::file_path, &MediaProgress::cover_path, &MediaProgress::poster_path}) {
-        if (!(replacement.*field)) replacement.*field = mine->second.*field;
-      }
-    }
+    if (mine != local.end()) keep_local_paths(replacement, mine->second);
     local.insert_or_assign(key, std::move(replacement));
     changed = true;
   }

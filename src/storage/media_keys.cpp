@@ -55,13 +55,17 @@ void normalize_other(MediaProgress& item) {
 }
 
 void fill_missing_paths(MediaProgress& into, const MediaProgress& from) {
-  for (auto field : {&MediaProgress::file_path, &MediaProgress::cover_path, &MediaProgress::book_group,
-                     &MediaProgress::poster_path}) {
-    if (!(into.*field)) into.*field = from.*field;
-  }
+  keep_local_paths(into, from);
+  if (!into.book_group) into.book_group = from.book_group;
 }
 
 }  // namespace
+
+void keep_local_paths(MediaProgress& into, const MediaProgress& from) {
+  for (auto field : {&MediaProgress::file_path, &MediaProgress::cover_path, &MediaProgress::poster_path}) {
+    if (!(into.*field)) into.*field = from.*field;
+  }
+}
 
 std::string episode_key(std::string_view series_title, std::uint16_t season, std::uint16_t episode) {
   char numbers[24];

@@ -23,6 +23,11 @@ std::string hashed_file_key(std::string_view old_key);
 // "file:" followed by exactly 64 hexadecimal digits, in either case.
 bool is_hashed_file_key(std::string_view key);
 
+// Each of the file, cover and poster paths that `into` lacks is taken from `from`, an older
+// record of the same item: a copy from another computer carries none of them, and a look-up
+// that found nothing once does not mean the file or picture went away.
+void keep_local_paths(MediaProgress& into, const MediaProgress& from);
+
 // Rebuilds every entry's key and cleans its titles; entries that meet under one key merge, the
 // one recorded later winning and each path it lacks taken from the other.
 void normalize_media_map(MediaMap& media);

@@ -46,4 +46,13 @@ std::string display_title(std::string_view text) {
   return std::string(t);
 }
 
+std::string settled_display_title(std::string_view text) {
+  std::string settled = display_title(text);
+  // Every pass that changes the text shortens it, so this ends.
+  for (std::string next = display_title(settled); next != settled; next = display_title(settled)) {
+    settled = std::move(next);
+  }
+  return settled;
+}
+
 }  // namespace velmot::storage

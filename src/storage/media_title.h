@@ -11,6 +11,11 @@ namespace velmot::storage {
 // only its last component. Never fails; the result may be empty.
 std::string display_title(std::string_view text);
 
+// display_title applied until the text stays the same. Normalising a stored map applies it once
+// to every title, and once can uncover another marker ("a - PotPlayer - PotPlayer"); a title in
+// this form comes through every normalisation unchanged.
+std::string settled_display_title(std::string_view text);
+
 // The text after the last backslash or slash; when the text ends with a separator, that one
 // empty piece is skipped and the piece before it is taken (which may be empty as well).
 std::string_view last_path_component(std::string_view text);

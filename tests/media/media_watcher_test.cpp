@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
+#include "media/episode_cases.h"
 #include "os/os.h"
 #include "shared_state/shared_state.h"
 #include "storage/media_keys.h"
@@ -23,15 +27,31 @@ class Watcher : public testing::Test {
     ASSERT_TRUE(store.ok()) << store.error().text;
     state_ = shared_state::make_shared_state(std::move(store).value());
 
-    services_.sample = [this] { return player_; };
-    services_.resolve_playing_file = [this](std::string_view) {
+    services_.player.find_window = [this]() -> std::optional<PlayerWindow> {
+      if (!player_) return std::nullopt;
+      return window_;
+    };
+    services_.player.read_title = [this](PlayerWindow) -> std::optional<std::string> { return player_->title; };
+    services_.player.ask = [this](PlayerWindow, PlayerCommand command) -> std::optional<std::uint64_t> {
+      if (during_exchanges_) std::exchange(during_exchanges_, nullptr)();
+      switch (command) {
+        case PlayerCommand::GetDuration: return player_->duration_ms;
+        case PlayerCommand::GetPosition: return player_->position_ms;
+        case PlayerCommand::GetPlayState: return static_cast<std::uint32_t>(player_->state_code);
+        default: return std::nullopt;
+      }
+    };
+    services_.player.process_id = [this](PlayerWindow) { return player_->process_id; };
+    services_.resolve_playing_file = [this](PlayerWindow window, std::string_view) {
       ++resolutions_;
+      resolved_in_.push_back(window);
       return open_file_;
     };
     services_.file_path_from_title = [](std::string_view) { return std::optional<std::string>(); };
-    services_.find_poster = [this](const std::string& path) {
+    services_.find_poster = [this](const std::string& path) -> std::optional<std::string> {
       ++poster_searches_;
-      return std::optional<std::string>(path + ".poster.jpg");
+      if (without_poster_.contains(path)) return std::nullopt;
+      return path + ".poster.jpg";
     };
     services_.read_audio_tags = [this](const std::string&) -> Result<AudioTags> {
       ++tag_reads_;
@@ -75,6 +95,15 @@ class Watcher : public testing::Test {
     return found == shared->store.data.media.end() ? 0 : found->second.updated_at_ms;
   }
   storage::MediaMap media() { return state_->lock()->store.data.media; }
+  std::optional<std::string> warning() { return state_->lock()->warning; }
+  void set_warning(std::string text) { state_->lock()->warning = std::move(text); }
+  void tags_with_album(const std::string& album) {
+    AudioTags tags;
+    Tag tag;
+    tag.items.push_back({ItemKey::album_title, album});
+    tags.tags.push_back(tag);
+    tags_ = tags;
+  }
   shared_state::SharedState published() {
     auto shared = state_->lock();
     shared_state::SharedState copy(storage::StateStore{});
@@ -92,7 +121,11 @@ class Watcher : public testing::Test {
   WatcherMemory memory_;
   WatchServices services_;
   std::optional<PlayerSample> player_;
+  PlayerWindow window_{0x1234};
+  std::function<void()> during_exchanges_;  // runs once, after the title was read
   std::optional<std::string> open_file_;
+  std::vector<PlayerWindow> resolved_in_;
+  std::set<std::string> without_poster_;
   Result<AudioTags> tags_ = make_error("no tags");
   std::uint64_t wall_ms_ = kStartWallMs;
   std::uint64_t mono_ms_ = 1'000'000;
@@ -270,13 +303,219 @@ TEST_F(Watcher, RecordsKeepTheirKeyThroughNormalisation) {
   for (const auto& [key, record] : stored) EXPECT_EQ(normalised.count(key), 1u) << key;
 }
 
+// The sequences below each come back to an item after another one in between that is never
+// stored; what the item looked up for itself must come back with it.
+TEST_F(Watcher, EpisodeClipEpisodeKeepsTheEpisodesPoster) {
+  const std::string episode = "C:\\TV\\Show\\Show S01E02.mkv";
+  play("Show S01E02.mkv - PotPlayer", episode, 60'000);
+  ASSERT_TRUE(pass());
+  play("Trailer.mkv - PotPlayer", "C:\\Clips\\Trailer.mkv", 0);
+  EXPECT_FALSE(pass());
+  play("Show S01E02.mkv - PotPlayer", episode, 0);
+  ASSERT_TRUE(pass()) << "moved a minute back";
+  const storage::MediaProgress record = media().at("show:show:s01e02");
+  EXPECT_EQ(record.poster_path, episode + ".poster.jpg");
+  EXPECT_EQ(record.file_path, episode);
+  EXPECT_EQ(record.position_ms, 0u);
+}
+
+TEST_F(Watcher, BookStreamBookKeepsTheBooksTitleAndCover) {
+  tags_with_album("The Hobbit");
+  const std::string part = "C:\\Books\\Hobbit\\Chapter 01.mp3";
+  play("Chapter 01.mp3 - PotPlayer", part, 60'000);
+  ASSERT_TRUE(pass());
+  play("Radio Live.aac - PotPlayer", std::nullopt, 0);  // a stream: audio without a file
+  EXPECT_FALSE(pass());
+  EXPECT_EQ(published().now_playing_title, "Radio Live.aac");
+  play("Chapter 01.mp3 - PotPlayer", part, 0);
+  ASSERT_TRUE(pass());
+  const storage::MediaProgress record = media().at("audio:hobbit:chapter 01");
+  EXPECT_EQ(record.title, "The Hobbit");
+  EXPECT_EQ(record.cover_path, "C:\\covers\\c.jpg");
+  EXPECT_EQ(published().now_playing_title, "The Hobbit");
+}
+
+// A poster that was missing is looked for again the next time the file plays after another item.
+TEST_F(Watcher, ALookUpThatFoundNothingIsRetriedAfterAnotherItem) {
+  const std::string episode = "C:\\TV\\Show\\Show S01E02.mkv";
+  without_poster_.insert(episode);
+  play("Show S01E02.mkv - PotPlayer", episode, 60'000);
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(media().at("show:show:s01e02").poster_path, std::nullopt);
+  play("Trailer.mkv - PotPlayer", "C:\\Clips\\Trailer.mkv", 0);
+  pass();
+  without_poster_.clear();  // the user put one beside the file meanwhile
+  play("Show S01E02.mkv - PotPlayer", episode, 0);
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(media().at("show:show:s01e02").poster_path, episode + ".poster.jpg");
+}
+
+TEST_F(Watcher, AFailedSearchBetweenTwoGoodOnesKeepsPathAndPoster) {
+  const std::string episode = "C:\\TV\\Show\\Show S01E02.mkv";
+  play("Show S01E02.mkv - PotPlayer", episode, 0);
+  ASSERT_TRUE(pass());
+  open_file_.reset();  // the next full search finds nothing for once
+  while (resolutions_ < 2) pass();
+  ASSERT_EQ(memory_.resolved_path, std::nullopt);
+  while (!pass()) {
+  }
+  storage::MediaProgress record = media().at("show:show:s01e02");
+  EXPECT_GT(record.position_ms, 30'000u) << "the pass without a path was recorded";
+  EXPECT_EQ(record.file_path, episode);
+  EXPECT_EQ(record.poster_path, episode + ".poster.jpg");
+
+  open_file_ = episode;
+  while (resolutions_ < 3) pass();
+  while (!pass()) {
+  }
+  record = media().at("show:show:s01e02");
+  EXPECT_EQ(record.file_path, episode);
+  EXPECT_EQ(record.poster_path, episode + ".poster.jpg");
+}
+
+// The player switches files after its title was read and before it answers the position: the
+// answers belong to the new file, so the sample is dropped.
+TEST_F(Watcher, ATitleSwitchBetweenTitleAndNumbersDropsTheSample) {
+  play("Show S01E02.mkv - PotPlayer", "C:\\TV\\Show S01E02.mkv", 600'000, 1);
+  ASSERT_TRUE(pass());
+  during_exchanges_ = [this] { play("Show S01E03.mkv - PotPlayer", "C:\\TV\\Show S01E03.mkv", 5000, 1); };
+  EXPECT_FALSE(pass());
+  EXPECT_EQ(media().at("show:show:s01e02").position_ms, 600'000u);
+  EXPECT_EQ(media().count("show:show:s01e03"), 0u);
+  EXPECT_EQ(published().now_playing_detail, "Season 1 \u00B7 Episode 2") << "nothing published";
+  EXPECT_TRUE(pass());
+  EXPECT_EQ(media().at("show:show:s01e03").position_ms, 5000u);
+  EXPECT_EQ(media().at("show:show:s01e02").position_ms, 600'000u);
+}
+
+TEST_F(Watcher, TheHandlesSearchedAreThoseOfTheWindowThatGaveTheSample) {
+  play("Show S01E02.mkv - PotPlayer", "C:\\TV\\Show S01E02.mkv", 0);
+  const PlayerWindow sampled = window_;
+  during_exchanges_ = [this] { window_ = PlayerWindow{0x9999}; };  // another player window appears
+  pass();
+  EXPECT_EQ(resolved_in_, std::vector<PlayerWindow>{sampled});
+}
+
+// The watcher takes down only the warnings it put up itself, once their cause has passed.
+TEST_F(Watcher, AWarningFromElsewhereStaysWhilePassesPublish) {
+  play("Show S01E02.mkv - PotPlayer", "C:\\TV\\Show S01E02.mkv", 0);
+  set_warning("Media file no longer exists: C:\\TV\\Gone.mkv");
+  for (int i = 0; i < 4; ++i) pass();  // publications and a save
+  EXPECT_EQ(warning(), "Media file no longer exists: C:\\TV\\Gone.mkv");
+}
+
+TEST_F(Watcher, AFailedSaveStaysShownUntilASaveSucceeds) {
+  const std::string blocked = dir_.file("blocked");  // a folder where the file should be
+  ASSERT_TRUE(os::create_directories(blocked).ok());
+  std::string state_path;
+  {
+    auto shared = state_->lock();
+    state_path = shared->store.state_path;
+    shared->store.state_path = blocked;
+  }
+  play("Show S01E02.mkv - PotPlayer", "C:\\TV\\Show S01E02.mkv", 0);
+  pass();
+  const std::optional<std::string> failed = warning();
+  ASSERT_TRUE(failed);
+  pass();
+  EXPECT_EQ(warning(), failed) << "a publication is no save";
+  state_->lock()->store.state_path = state_path;
+  for (int i = 0; i < 2; ++i) pass();  // the next record, at 6 s
+  EXPECT_EQ(warning(), std::nullopt);
+
+  // Replaced meanwhile by another warning, the watcher's own is no longer its to take down.
+  state_->lock()->store.state_path = blocked;
+  for (int i = 0; i < 3; ++i) pass();
+  ASSERT_TRUE(warning());
+  set_warning("The calendar alarm window was interrupted; the alarm will retry.");
+  state_->lock()->store.state_path = state_path;
+  for (int i = 0; i < 3; ++i) pass();
+  EXPECT_EQ(warning(), "The calendar alarm window was interrupted; the alarm will retry.");
+}
+
+TEST_F(Watcher, ACloudFailureStaysShownUntilACloudCheckRunsThrough) {
+  const std::string cloud = dir_.file("OneDrive") + os::kPathSeparator + "Quorlin";
+  const std::string devices = cloud + os::kPathSeparator + "devices";
+  ASSERT_TRUE(os::create_directories(cloud).ok());
+  ASSERT_TRUE(os::write_file(devices, "not a folder", false).ok());
+  auto check_due = [this, &cloud] {
+    auto shared = state_->lock();
+    shared->store.cloud_folder = cloud;
+    shared->store.cloud_dirty = true;
+    shared->store.last_cloud_pull = static_cast<storage::MonotonicMs>(mono_ms_) - 2 * storage::kCloudIntervalMs;
+    shared->store.last_cloud_write = shared->store.last_cloud_pull;
+  };
+  play("Show S01E02.mkv - PotPlayer", "C:\\TV\\Show S01E02.mkv", 0, 1);
+  check_due();
+  pass();
+  const std::optional<std::string> failed = warning();
+  ASSERT_TRUE(failed) << "shown after the pass that published";
+  for (int i = 0; i < 5; ++i) pass();  // within the minute no check runs
+  EXPECT_EQ(warning(), failed);
+  ASSERT_TRUE(os::remove_file(devices).ok());
+  check_due();
+  pass();
+  EXPECT_EQ(warning(), std::nullopt);
+}
+
+// Whatever the watcher records is already in the form that normalising the stored map gives at
+// every start and every cloud copy: one item stays one record, and one card.
+TEST_F(Watcher, NormalisingAFreshlyRecordedMapChangesNothing) {
+  std::vector<std::string> names;
+  for (const EpisodeCase& c : kEpisodeCases) names.push_back(c.title);
+  // Quotes at an end, player markers inside, blanks: each a title that one pass of cleaning
+  // would still change.
+  const char* odd[] = {"\"Show\" S01E02",        "Show - PotPlayer S01E02",   "Show - PotPlayer - PotPlayer 1x02",
+                       "\" Show \" s01e02",      "Show | PotPlayer 2x03",     "\"\" s01e02",
+                       "Show \" - PotPlayer\" 1x01", "\"Dune\"",               "Dune - PotPlayer - PotPlayer",
+                       " - PotPlayer",           "\"",                        "Chapter 01"};
+  names.insert(names.end(), std::begin(odd), std::end(odd));
+  // And combinations of such pieces, the same every run.
+  const char* pieces[] = {"\"", " ", "Show", ".", "_", " - PotPlayer", " | PotPlayer", " - Daum PotPlayer",
+                          "[Grp]", "S01E02", "3x07", "\u00C9t\u00E9", "-", "("};
+  std::uint32_t seed = 24;
+  for (int n = 0; n < 60; ++n) {
+    std::string name;
+    seed = seed * 1664525u + 1013904223u;
+    for (std::uint32_t k = 0, count = 1 + (seed >> 28) % 5; k < count; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      name += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    names.push_back(name);
+  }
+
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    play(name + ".mkv - PotPlayer", std::nullopt, 0);  // an episode is stored without a path too
+    pass();
+    tags_with_album(name);
+    play("01.mp3 - PotPlayer", "C:\\Books\\" + name + "\\01.mp3", 0);
+    pass();
+    tags_ = make_error("no tags");
+    play(name + ".mp3 - PotPlayer", "C:\\Books\\" + name + "\\" + name + ".mp3", 0);
+    pass();
+  }
+  const storage::MediaMap stored = media();
+  ASSERT_GT(stored.size(), 80u);
+  storage::MediaMap normalised = stored;
+  storage::normalize_media_map(normalised);
+  EXPECT_EQ(normalised.size(), stored.size());
+  for (const auto& [key, record] : stored) {
+    const auto same = normalised.find(key);
+    ASSERT_NE(same, normalised.end()) << key;
+    EXPECT_EQ(same->second.title, record.title) << key;
+    EXPECT_EQ(same->second.book_group, record.book_group) << key;
+    EXPECT_TRUE(same->second == record) << key;
+  }
+}
+
 TEST(MediaWatcher, ReturnsAtOnceWhenStopIsAlreadyRequested) {
   shared_state::stop_requested.store(true);
   WatchServices services;
   int samples = 0;
-  services.sample = [&] {
+  services.player.find_window = [&] {
     ++samples;
-    return std::optional<PlayerSample>();
+    return std::optional<PlayerWindow>();
   };
   services.monotonic_ms = [] { return std::uint64_t{0}; };
   media_watcher(shared_state::make_shared_state(storage::StateStore{}), services);

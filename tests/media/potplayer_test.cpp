@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace velmot::media {
 namespace {
@@ -41,6 +44,63 @@ TEST(PlayState, DecodesTheLowWordAsSignedCode) {
     EXPECT_EQ(decode_play_state(c.code), c.state) << c.code;
     EXPECT_EQ(play_state_text(decode_play_state(c.code)), c.text) << c.code;
   }
+}
+
+// A scripted player window: each question is logged; `fails` names the one that goes unanswered.
+struct ScriptedPlayer {
+  std::vector<std::string> titles = {"a.mkv - PotPlayer", "a.mkv - PotPlayer"};
+  std::uint64_t duration = 60'000;
+  std::string fails;
+  std::vector<std::string> asked;
+
+  PlayerCalls calls() {
+    PlayerCalls c;
+    c.find_window = [this]() -> std::optional<PlayerWindow> {
+      if (fails == "window") return std::nullopt;
+      return PlayerWindow{7};
+    };
+    c.read_title = [this](PlayerWindow) -> std::optional<std::string> {
+      asked.push_back("title");
+      if (fails == "title") return std::nullopt;
+      return titles[asked.size() == 1 ? 0 : 1];
+    };
+    c.ask = [this](PlayerWindow, PlayerCommand command) -> std::optional<std::uint64_t> {
+      const std::string name = command == PlayerCommand::GetDuration   ? "duration"
+                               : command == PlayerCommand::GetPosition ? "position"
+                                                                       : "state";
+      asked.push_back(name);
+      if (fails == name) return std::nullopt;
+      return command == PlayerCommand::GetDuration ? duration : command == PlayerCommand::GetPosition ? 5000 : 1;
+    };
+    c.process_id = [](PlayerWindow) { return 42u; };
+    return c;
+  }
+};
+
+TEST(PollPlayer, AsksInOrderStopsAtTheFirstFailureAndReadsTheTitleAgain) {
+  ScriptedPlayer steady;
+  const PlayerPoll poll = poll_player(steady.calls());
+  EXPECT_EQ(steady.asked, (std::vector<std::string>{"title", "duration", "position", "state", "title"}));
+  ASSERT_EQ(poll.outcome, PollOutcome::detected);
+  EXPECT_EQ(poll.sample.title, "a.mkv - PotPlayer");
+  EXPECT_EQ(poll.sample.position_ms, 5000u);
+  EXPECT_EQ(poll.sample.state, PlayState::Paused);
+  EXPECT_EQ(poll.sample.process_id, 42u);
+  EXPECT_EQ(poll.sample.window, PlayerWindow{7});
+
+  for (const char* fails : {"window", "title", "duration", "position", "state"}) {
+    ScriptedPlayer player;
+    player.fails = fails;
+    EXPECT_EQ(poll_player(player.calls()).outcome, PollOutcome::not_detected) << fails;
+    EXPECT_LE(std::count(player.asked.begin(), player.asked.end(), "title"), 1) << fails << ": no second read";
+  }
+  ScriptedPlayer empty;
+  empty.duration = 0;
+  EXPECT_EQ(poll_player(empty.calls()).outcome, PollOutcome::not_detected);
+
+  ScriptedPlayer switched;
+  switched.titles[1] = "b.mkv - PotPlayer";
+  EXPECT_EQ(poll_player(switched.calls()).outcome, PollOutcome::title_changed);
 }
 
 TEST(TitleWithoutPlayerSuffix, DropsOneFinalMarker) {

@@ -2,35 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "media/episode_cases.h"
+
 namespace velmot::media {
 namespace {
 
 using storage::EpisodeInfoSerde;
-
-struct EpisodeCase {
-  const char* name;
-  const char* title;
-  std::optional<EpisodeInfoSerde> want;
-};
-
-const EpisodeCase kEpisodeCases[] = {
-    {"DottedPatternA", "Show.Name.S01E02.1080p.mkv", EpisodeInfoSerde{"Show Name", 1, 2}},
-    {"PatternB", "Series 3x07 Title", EpisodeInfoSerde{"Series", 3, 7}},
-    {"UpperCaseX", "Show 3X07", EpisodeInfoSerde{"Show", 3, 7}},
-    {"SingleDigits", "show s1e2", EpisodeInfoSerde{"show", 1, 2}},
-    {"EmptySeriesFindsNothingElse", "S01E02.mkv", std::nullopt},
-    {"EmptySeriesScanGoesOn", "S01E02 Later 2x03", EpisodeInfoSerde{"S01E02 Later", 2, 3}},
-    {"FourSeasonDigits", "show s0001e02", std::nullopt},
-    {"OnlyThreeEpisodeDigitsRead", "show s01e0003", EpisodeInfoSerde{"show", 1, 0}},
-    {"EndsInsideSeasonRun", "show s01", std::nullopt},
-    {"EndsInsideNumber", "show 12", std::nullopt},
-    {"EpisodeMayEndTheString", "show 2x5", EpisodeInfoSerde{"show", 2, 5}},
-    {"InnerBracketsStay", "[Group] Show_Name - 05x12", EpisodeInfoSerde{"Group] Show Name", 5, 12}},
-    {"ResolutionMatchesFromSecondDigit", "Movie 1920x1080", EpisodeInfoSerde{"Movie 1", 920, 108}},
-    {"SWithoutE", "shows s01x02", EpisodeInfoSerde{"shows s", 1, 2}},
-    {"NoDigitsAfterE", "show s01e", std::nullopt},
-    {"SeasonThreeDigits", "Show s123e04", EpisodeInfoSerde{"Show", 123, 4}},
-};
 
 class RecognizeEpisode : public testing::TestWithParam<EpisodeCase> {};
 
@@ -170,10 +147,24 @@ TEST(Labels, EpisodeLabelAndItemTitle) {
   EXPECT_EQ(episode_label(2, 5), "Season 2 \u00B7 Episode 5");
   EXPECT_EQ(episode_label(123, 0), "Season 123 \u00B7 Episode 0");
   const EpisodeInfoSerde ep{"Show", 1, 2};
-  EXPECT_EQ(item_title(ep, true, "Book", "show.mp3"), "Show");
-  EXPECT_EQ(item_title(std::nullopt, true, "Book", "01.mp3"), "Book");
-  EXPECT_EQ(item_title(std::nullopt, true, "", "01.mp3"), "01.mp3");
-  EXPECT_EQ(item_title(std::nullopt, false, "Book", "clip.mkv"), "clip.mkv");
+  const std::optional<std::string> group = "Hobbit";
+  EXPECT_EQ(item_title(ep, true, "Book", "show.mp3", group), "Show");
+  EXPECT_EQ(item_title(std::nullopt, true, "Book", "01.mp3", group), "Book");
+  EXPECT_EQ(item_title(std::nullopt, true, "", "01.mp3", group), "01.mp3");
+  EXPECT_EQ(item_title(std::nullopt, false, "Book", "clip.mkv", std::nullopt), "clip.mkv");
+}
+
+// Titles come in the form that normalising the stored map gives them at every start.
+TEST(Labels, TitlesAndGroupsAreSettled) {
+  const std::optional<std::string> group = "Hobbit";
+  EXPECT_EQ(item_title(std::nullopt, true, "\"The Hobbit\" ", "01.mp3", group), "The Hobbit");
+  EXPECT_EQ(item_title(std::nullopt, true, "a - PotPlayer - PotPlayer", "01.mp3", group), "a");
+  EXPECT_EQ(item_title(std::nullopt, true, "\"", "01.mp3", group), "Hobbit");
+  EXPECT_EQ(item_title(std::nullopt, true, "\"", "01.mp3", std::nullopt), "");
+  EXPECT_EQ(book_group("C:\\Books\\\"Dune\" - PotPlayer - PotPlayer\\01.mp3"), "Dune");
+  EXPECT_EQ(book_group("C:\\Books\\\"\"\\01.mp3"), std::nullopt);
+  EXPECT_EQ(identify_item("\"Show\" S01E02.mkv", std::nullopt).key, "show:show:s01e02");
+  EXPECT_EQ(identify_item("\"Show\" S01E02.mkv", std::nullopt).episode, (EpisodeInfoSerde{"Show", 1, 2}));
 }
 
 }  // namespace

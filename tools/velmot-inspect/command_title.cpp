@@ -20,7 +20,11 @@ VELMOT_INSPECT_COMMAND(title, "title TEXT [--path PATH]",
   // As the watcher does: tags are read only for audio with a known path; audio without one
   // keeps the display title as its book title.
   std::string book = display;
-  if (item.audio && path) book = velmot::media::book_title(*path, velmot::media::read_audio_tags(*path));
+  std::optional<std::string> group;
+  if (item.audio && path) {
+    book = velmot::media::book_title(*path, velmot::media::read_audio_tags(*path));
+    group = velmot::media::book_group(*path);
+  }
 
   nlohmann::ordered_json out;
   out["display_title"] = display;
@@ -33,7 +37,7 @@ VELMOT_INSPECT_COMMAND(title, "title TEXT [--path PATH]",
   }
   out["audio"] = item.audio;
   out["key"] = item.key;
-  out["title"] = velmot::media::item_title(item.episode, item.audio, book, display);
+  out["title"] = velmot::media::item_title(item.episode, item.audio, book, display, group);
   velmot::inspect::write_stdout(out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
   return 0;
 }
