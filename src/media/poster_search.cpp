@@ -13,11 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 6> kPosterNames = {"poster.jpg", "folder.jpg", "cover.jpg",
                                                           "poster.png", "folder.png", "cover.png"};
 
-bool is_regular_file(const std::string& path) {
-  Result<os::FileInfo> info = os::file_info(path);
-  return info && info->exists && info->is_regular;
-}
-
 }  // namespace
 
 std::optional<std::string> find_poster(std::string_view video_path) {
@@ -28,7 +23,7 @@ std::optional<std::string> find_poster(std::string_view video_path) {
     if (!folder) continue;
     for (std::string_view name : kPosterNames) {
       const std::string candidate = os::path_join(*folder, name);
-      if (is_regular_file(candidate)) return os::sanitize_utf8(candidate);
+      if (os::is_regular_file(candidate)) return os::sanitize_utf8(candidate);
     }
   }
   return std::nullopt;

@@ -95,9 +95,7 @@ std::string title_without_player_suffix(std::string_view title) {
 
 std::optional<std::string> file_path_from_title(std::string_view title) {
   std::string path = title_without_player_suffix(title);
-  if (!os::is_absolute_windows_path(path)) return std::nullopt;
-  const Result<os::FileInfo> info = os::file_info(path);
-  if (!info || !info->exists || !info->is_regular) return std::nullopt;
+  if (!os::is_absolute_windows_path(path) || !os::is_regular_file(path)) return std::nullopt;
   return path;
 }
 

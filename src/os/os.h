@@ -56,6 +56,9 @@ struct FileInfo {
 };
 // A missing path is exists == false, not an error; other failures are errors.
 Result<FileInfo> file_info(const std::string& path);
+// Whether the path names an existing regular file, links followed: a link to nowhere or to a
+// folder is none. Any failure counts as no file.
+bool is_regular_file(const std::string& path);
 
 // Sets the last modification time of an existing file, in whole seconds since 1970.
 Status set_modified_time(const std::string& path, std::int64_t unix_seconds);

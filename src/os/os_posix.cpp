@@ -114,6 +114,11 @@ Result<FileInfo> file_info(const std::string& path) {
   return info;
 }
 
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 Status set_modified_time(const std::string& path, std::int64_t unix_seconds) {
   const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unix_seconds), 0}};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return errno_error(errno);

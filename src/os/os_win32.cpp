@@ -130,6 +130,24 @@ Result<FileInfo> file_info(const std::string& path) {
   return info;
 }
 
+bool is_regular_file(const std::string& path) {
+  const std::wstring wide = win32_path(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return false;
+  DWORD attributes = data.dwFileAttributes;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // These are the link's own attributes, whatever it points to; opening it follows it to what
+    // it names, if that exists.
+    const UniqueHandle target = own_file_handle(
+        ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION followed{};
+    if (!target || !::GetFileInformationByHandle(target.get(), &followed)) return false;
+    attributes = followed.dwFileAttributes;
+  }
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 namespace {
 
 Result<UniqueHandle> open_for_reading(const std::string& path) {
