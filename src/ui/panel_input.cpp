@@ -38,18 +38,17 @@ bool click_panel(shared_state::SharedStateLock* state, const PanelOffsets& offse
                  const ResumeMedia& resume) {
   const std::optional<CardHit> hit = card_at(x, y);
   if (!hit || !state) return false;
-  std::optional<std::string> failure;
+  std::optional<ResumeTarget> target;
   {
     auto shared = state->lock();
     if (shared.poisoned()) return false;
-    const std::optional<ResumeTarget> target = target_of(shared->store.data.media, offsets, *hit);
-    if (!target) return false;
-    // Held across the call on purpose: the player's answers are bounded by their time-outs.
-    if (Status resumed = resume(target->path, target->position_ms); !resumed) failure = resumed.error().text;
+    target = target_of(shared->store.data.media, offsets, *hit);
   }
-  if (!failure) return false;
+  if (!target) return false;
+  const Status resumed = resume(target->path, target->position_ms);
+  if (resumed) return false;
   auto shared = state->lock();
-  if (!shared.poisoned()) shared->warning = std::move(failure);
+  if (!shared.poisoned()) shared->warning = resumed.error().text;
   return true;
 }
 

@@ -15,9 +15,10 @@ namespace velmot::ui {
 // Opens a media file in the player at a position; fails with a text for the user.
 using ResumeMedia = std::function<Status(const std::string& path, std::uint64_t position_ms)>;
 
-// A click at (x, y) in client pixels resumes the card's item under the state lock, which stays
-// held across the player call. A failure becomes `warning`; then the result is true and the
-// panel needs a repaint.
+// A click at (x, y) in client pixels resumes the card's item: its path and position are copied
+// under the state lock and the player is called after it is released, since the call may start
+// a program or wait on a drive that does not answer. A failure becomes `warning`; then the
+// result is true and the panel needs a repaint.
 bool click_panel(shared_state::SharedStateLock* state, const PanelOffsets& offsets, int x, int y,
                  const ResumeMedia& resume);
 

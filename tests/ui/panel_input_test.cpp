@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "shared_state/shared_state.h"
 #include "test_support/poison_state.h"
 #include "ui/panel_snapshot.h"
@@ -115,6 +118,23 @@ TEST_F(PanelInput, AFailedResumeBecomesTheWarningAndAPoisonedLockDoesNothing) {
   poison();
   EXPECT_FALSE(click_panel(state_.get(), {}, 40, 250, player()));
   EXPECT_EQ(calls_.size(), 1u);
+}
+
+// The player call may start a program or wait on a drive that does not answer; no paint, worker
+// or cloud step waits for it.
+TEST_F(PanelInput, TheResumeRunsWithTheLockReleased) {
+  add_series(1);
+  std::future<void> other_thread;
+  bool lock_was_free = false;
+  const ResumeMedia taking_the_lock_elsewhere = [&](const std::string&, std::uint64_t) -> Status {
+    other_thread = std::async(std::launch::async, [this] { (void)state_->lock(); });
+    lock_was_free = other_thread.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    return make_error("Could not start PotPlayer: busy");
+  };
+  EXPECT_TRUE(click_panel(state_.get(), {}, 40, 250, taking_the_lock_elsewhere));
+  other_thread.wait();
+  EXPECT_TRUE(lock_was_free);
+  EXPECT_EQ(state_->lock()->warning, "Could not start PotPlayer: busy");
 }
 
 TEST_F(PanelInput, WheelStopsAtTheBoundsOfTheListUnderTheCursor) {
