@@ -89,6 +89,38 @@ TEST_F(MediaWatchE2E, AnEpisodeIsStoredWithItsPathPositionAndPoster) {
   stop(*velmot);
 }
 
+// A clip that is never stored plays between two plays of an episode; coming back, the episode's
+// record keeps its own file and poster.
+TEST_F(MediaWatchE2E, EpisodeClipEpisodeKeepsTheEpisodesPoster) {
+  const std::string episode = file_in("TV\\Show", "Show S01E02.mkv");
+  const std::string poster = file_in("TV\\Show", "poster.jpg", "\xFF\xD8\xFF");
+  const std::string clip = file_in("Clips", "Trailer.mkv");
+  FakePlayer player(episode, {"/seek=00:01:00.000"});
+  ASSERT_TRUE(player.started());
+  auto velmot = start_velmot();
+  const std::string key = "show:show:s01e02";
+  const std::optional<MediaProgress> first = record(key);
+  ASSERT_TRUE(first && first->poster_path);
+
+  ASSERT_TRUE(player.open(clip));
+  // Two whole passes over the clip: each asks the state once.
+  const std::size_t asked = player.count("GetPlayState");
+  ASSERT_TRUE(player.wait_for("GetPlayState", 20s, asked + 2));
+  ASSERT_TRUE(player.open(episode));  // from the start, a minute behind the record
+
+  const std::optional<MediaProgress> back =
+      record_becomes(key, [](const MediaProgress& r) { return r.position_ms < 60'000; });
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(back->file_path);
+  EXPECT_TRUE(media::same_path_text(*back->file_path, episode)) << *back->file_path;
+  ASSERT_TRUE(back->poster_path);
+  EXPECT_TRUE(media::same_path_text(*back->poster_path, poster)) << *back->poster_path;
+  const std::optional<AppData> data = profile_.read_state();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->media.size(), 1u) << "the clip is not stored";
+  stop(*velmot);
+}
+
 TEST_F(MediaWatchE2E, PauseAndSeekEachGiveOneNewRecord) {
   FakePlayer player(file_in("TV", "Show S01E03.mkv"));
   ASSERT_TRUE(player.started());
