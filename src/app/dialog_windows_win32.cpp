@@ -1,6 +1,7 @@
 #include "app/dialog_windows_win32.h"
 
 #include "calendar/settings_dialog_cells_win32.h"
+#include "os/dialog_layout_win32.h"
 #include "ui/ui_thread_state_win32.h"
 
 namespace velmot::app {
@@ -27,8 +28,12 @@ void open_dialog(const DialogWindow& d, HWND owner) {
     focus_first_edit(d);
     return;
   }
+  // Its size in units at the primary monitor's DPI, where it opens; the window procedure lays
+  // out its controls at the DPI it is given here.
+  const int dpi = os::dialog_dpi(d.width, d.height);
   HWND dialog = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, d.class_name, d.title, WS_CAPTION | WS_SYSMENU, 0, 0,
-                                d.width, d.height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                os::scaled(d.width, dpi), os::scaled(d.height, dpi), owner, nullptr,
+                                GetModuleHandleW(nullptr), reinterpret_cast<void*>(static_cast<INT_PTR>(dpi)));
   if (!dialog) return;
   d.handle = dialog;
   RECT frame{};

@@ -26,7 +26,6 @@ LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, L
       return 0;
     case WM_DESTROY:
       delete_tray_icon(window);
-      ui.gdiplus.end();
       PostQuitMessage(0);
       return 0;
     case WM_QUERYENDSESSION: return TRUE;

@@ -2,7 +2,7 @@
 
 #include "shared_state/signals.h"
 #include "shared_state/window_cell_win32.h"
-#include "ui/panel_layout.h"
+#include "ui/panel_window_win32.h"
 
 namespace velmot::app {
 
@@ -17,15 +17,17 @@ void toggle_panel(HWND owner, bool shown_when_gesture_began) {
     if (panel) ShowWindow(panel, SW_HIDE);
     return;
   }
+  // Placed anew at every showing: the resolution, the scaling or the taskbar may have changed
+  // while the panel was hidden.
+  const os::WindowPlacement placement = ui::panel_placement();
   if (!panel) {
-    // Above the notification area at the bottom right; a hidden panel keeps its place.
-    const ui::PanelOrigin origin = ui::panel_origin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     panel = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"QuorlinPanelWindow", L"Velmot", WS_POPUP | WS_BORDER,
-                            origin.x, origin.y, ui::kPanelWidth, ui::kPanelHeight, owner, nullptr,
+                            placement.x, placement.y, placement.width, placement.height, owner, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
     if (!panel) return;
     shared_state::store_window(shared_state::panel_window, panel);
   }
+  ui::place_panel(panel, placement);
   ShowWindow(panel, SW_SHOWNORMAL);
   // A tray click leaves the shell in front; the panel needs the focus to hide when the user
   // clicks elsewhere.

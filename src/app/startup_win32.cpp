@@ -18,6 +18,7 @@
 #include "shared_state/tray_balloon.h"
 #include "shared_state/worker_thread.h"
 #include "storage/state_store.h"
+#include "ui/panel_images.h"
 
 namespace velmot::app {
 
@@ -34,7 +35,11 @@ constexpr shared_state::WorkerSpec kPotPlayerWatch{"quorlin-potplayer-watch", "P
 
 media::WatchServices media_watch_services() {
   media::WatchServices services = media::player_watch_services();
-  services.repaint = shared_state::request_repaint;
+  // A new poster or cover is prepared for the panel as soon as it is stored, not at the click.
+  services.repaint = [] {
+    shared_state::request_repaint();
+    ui::panel_images().wake();
+  };
   return services;
 }
 

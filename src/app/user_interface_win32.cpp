@@ -9,6 +9,9 @@
 #include "calendar/settings_dialog_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
+#include "shared_state/worker_thread.h"
+#include "ui/panel_image_decoding_win32.h"
+#include "ui/panel_images.h"
 #include "ui/panel_window_win32.h"
 #include "ui/reminder_dialog_win32.h"
 #include "ui/ui_thread_state_win32.h"
@@ -45,6 +48,23 @@ Status register_window_classes(HINSTANCE instance) {
 
 bool is_dialog_message(HWND dialog, MSG& msg) { return dialog && IsDialogMessageW(dialog, &msg); }
 
+constexpr shared_state::WorkerSpec kPanelImages{"quorlin-panel-images", "panel image",
+                                                "failed to start the panel image worker"};
+
+// The thread that prepares the panel's pictures, stopped when the loop ends, however it ends.
+struct PanelImageWorker {
+  PanelImageWorker() : thread(kPanelImages, [] { ui::run_panel_image_preparer(ui::panel_images()); }) {
+    // The pictures are prepared for where the first click will show the panel, before it comes.
+    ui::panel_images().show(ui::PanelView{ui::panel_placement().dpi, ui::ui_thread_state().panel_offsets});
+  }
+  ~PanelImageWorker() {
+    ui::panel_images().stop();
+    // Reports a failure; the pictures are not the program's work, so the exit code stays.
+    (void)shared_state::join_in_reverse_order({&thread, 1});
+  }
+  shared_state::WorkerThread thread;
+};
+
 }  // namespace
 
 Status run_user_interface() {
@@ -61,6 +81,7 @@ Status run_user_interface() {
 
   (void)add_tray_icon(message_window.get());  // the timer retries until the shell takes it
   SetTimer(message_window.get(), kTrayRetryTimerId, kTrayRetryPeriodMs, nullptr);
+  const PanelImageWorker panel_images;
 
   MSG msg{};
   for (;;) {
@@ -74,7 +95,7 @@ Status run_user_interface() {
   }
 
   KillTimer(message_window.get(), kTrayRetryTimerId);
-  message_window.reset();  // its WM_DESTROY removes the tray icon and ends GDI+
+  message_window.reset();  // its WM_DESTROY removes the tray icon
   return {};
 }
 

@@ -5,6 +5,8 @@
 #include "calendar/feed/credential_vault.h"
 #include "calendar/settings_actions.h"
 #include "calendar/settings_dialog_cells_win32.h"
+#include "os/dialog_layout_win32.h"
+#include "os/display_win32.h"
 #include "os/label_colours_win32.h"
 #include "os/os.h"
 #include "os/utf16_win32.h"
@@ -26,29 +28,30 @@ constexpr int kEditBufferUnits = 4096;
 struct Control {
   const wchar_t* window_class;
   const char* text;
-  int x, y, width, height;
   int id;  // 0: none
   DWORD style;
 };
 
 constexpr DWORD kLinkEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD;
 
-// Created in this order; client pixels, no font set.
+// Created in this order, in the boxes below (client units); at 96 DPI no font is set.
 const Control kControls[] = {
-    {L"STATIC", "Outlook calendar · private iCalendar URL", 18, 16, 620, 20, 0, 0},
-    {L"EDIT", "", 18, 38, 628, 25, kOutlookEditId, kLinkEditStyle},
-    {L"STATIC", "Google Calendar · secret iCal address", 18, 76, 620, 20, 0, 0},
-    {L"EDIT", "", 18, 98, 628, 25, kGoogleEditId, kLinkEditStyle},
-    {L"STATIC", "Outlook: Settings > Calendar > Shared calendars > Publish a calendar > copy the ICS link.", 18, 136,
-     628, 20, 0, 0},
-    {L"STATIC", "Google: Calendar settings > Integrate calendar > Secret address in iCal format.", 18, 160, 628, 20, 0,
-     0},
-    {L"STATIC", "Read-only access; encrypted on this PC. Clear a field to disconnect that calendar.", 18, 184, 628, 20,
-     0, 0},
-    {L"BUTTON", "Save", 376, 235, 84, 30, kSaveId, WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {L"BUTTON", "Sync now", 466, 235, 84, 30, kSyncNowId, WS_TABSTOP | BS_PUSHBUTTON},
-    {L"BUTTON", "Cancel", 556, 235, 84, 30, kCancelId, WS_TABSTOP | BS_PUSHBUTTON},
+    {L"STATIC", "Outlook calendar · private iCalendar URL", 0, 0},
+    {L"EDIT", "", kOutlookEditId, kLinkEditStyle},
+    {L"STATIC", "Google Calendar · secret iCal address", 0, 0},
+    {L"EDIT", "", kGoogleEditId, kLinkEditStyle},
+    {L"STATIC", "Outlook: Settings > Calendar > Shared calendars > Publish a calendar > copy the ICS link.", 0, 0},
+    {L"STATIC", "Google: Calendar settings > Integrate calendar > Secret address in iCal format.", 0, 0},
+    {L"STATIC", "Read-only access; encrypted on this PC. Clear a field to disconnect that calendar.", 0, 0},
+    {L"BUTTON", "Save", kSaveId, WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {L"BUTTON", "Sync now", kSyncNowId, WS_TABSTOP | BS_PUSHBUTTON},
+    {L"BUTTON", "Cancel", kCancelId, WS_TABSTOP | BS_PUSHBUTTON},
 };
+const os::ControlBox kBoxes[] = {
+    {18, 16, 620, 20},  {18, 38, 628, 25},  {18, 76, 620, 20}, {18, 98, 628, 25},  {18, 136, 628, 20},
+    {18, 160, 628, 20}, {18, 184, 628, 20}, {376, 235, 84, 30}, {466, 235, 84, 30}, {556, 235, 84, 30},
+};
+static_assert(std::size(kBoxes) == std::size(kControls));
 
 SettingsServices services() {
   return {
@@ -67,18 +70,33 @@ std::string read_edit(HWND edit) {
   return os::narrow(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
-LRESULT on_create(HWND window) {
+// The font of the controls at the dialog's DPI; none at 96 DPI, where they keep their default.
+// It lives until the controls have gone (WM_NCDESTROY).
+os::UniqueGdiObject& dialog_font() {
+  static os::UniqueGdiObject font;
+  return font;
+}
+
+LRESULT on_create(HWND window, int dpi) {
+  dialog_font() = os::font_for_dpi(dpi);
   HWND edits[2] = {};
-  for (const Control& c : kControls) {
-    HWND child = CreateWindowExW(0, c.window_class, os::widen(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style, c.x,
-                                 c.y, c.width, c.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
-                                 GetModuleHandleW(nullptr), nullptr);
+  for (std::size_t i = 0; i < std::size(kControls); ++i) {
+    const Control& c = kControls[i];
+    const os::ControlBox& b = kBoxes[i];
+    const int x = os::scaled(b.x, dpi);
+    const int y = os::scaled(b.y, dpi);
+    HWND child = CreateWindowExW(0, c.window_class, os::widen(c.text).c_str(), WS_CHILD | WS_VISIBLE | c.style, x, y,
+                                 os::scaled(b.x + b.width, dpi) - x, os::scaled(b.y + b.height, dpi) - y, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleW(nullptr),
+                                 nullptr);
     if (!child) {
       set_warning(
           shared_state::global_shared_state(),
           "Calendar settings controls could not be created (Windows error " + std::to_string(GetLastError()) + ").");
       return -1;
     }
+    os::mark_control(child, i);
+    if (dialog_font()) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font().get()), FALSE);
     if (c.id == kOutlookEditId) edits[0] = child;
     if (c.id == kGoogleEditId) edits[1] = child;
   }
@@ -104,11 +122,21 @@ void on_save(HWND window) {
               MB_ICONINFORMATION);
 }
 
+// Moves the dialog to where Windows suggests for the new DPI and lays its controls out there.
+void change_dpi(HWND window, int dpi, const RECT& suggested) {
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  os::UniqueGdiObject font = os::font_for_dpi(dpi);
+  os::lay_out_controls(window, kBoxes, dpi, static_cast<HFONT>(font.get()));
+  dialog_font() = std::move(font);  // the old one is no longer set on any control
+}
+
 }  // namespace
 
 LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CREATE: return on_create(window);
+    case WM_CREATE: return on_create(window, os::created_dpi(lparam));
+    case WM_DPICHANGED: change_dpi(window, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam)); return 0;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case kSaveId: on_save(window); break;
@@ -123,6 +151,9 @@ LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, 
       settings_dialog_cells() = SettingsDialogCells{};
       return 0;
     }
+    case WM_NCDESTROY:
+      dialog_font().reset();  // the controls have gone
+      return DefWindowProcW(window, message, wparam, lparam);
     default: return DefWindowProcW(window, message, wparam, lparam);
   }
 }

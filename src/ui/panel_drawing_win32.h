@@ -1,4 +1,5 @@
-// Drawing the panel's steps onto a device context with GDI, and its images with GDI+.
+// Drawing the panel's steps (in pixels) onto a device context with GDI. The posters and covers
+// come from the kept images of panel_images.h; a paint never decodes one.
 #pragma once
 
 #include <windows.h>
@@ -6,20 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "ui/panel_images.h"
 #include "ui/panel_paint.h"
 
 namespace velmot::ui {
 
 // At most `max` UTF-16 units of `text` (control characters as blanks) in `color`, transparent
-// background, with the device context's own font.
-void draw_text(HDC dc, int x, int y, const std::string& text, Rgb color, std::size_t max);
-// The image file stretched to the rectangle; nothing when GDI+ cannot start or load the file.
-// The scaled picture is kept in the user-interface thread's cache and drawn from there while the
-// file keeps its size and last-write time; decoding starts the GDI+ session when none runs.
-void draw_image(HDC dc, const std::string& path, int x, int y, int width, int height);
-// The 112 x 4 track and its fill for `percent` (0 to 100).
-void draw_progress_bar(HDC dc, int x, int y, unsigned percent);
+// background, with the device context's font, clipped at x = `right`.
+void draw_text(HDC dc, int x, int y, const std::string& text, Rgb color, std::size_t max, int right);
+// The kept image of the file at this size, or nothing while there is none. One that is missing
+// or kept for an older version of the file wakes the preparer; the older one is drawn meanwhile.
+void draw_image(HDC dc, PanelImages& images, const std::string& path, int x, int y, int width, int height);
+// The track and its fill for `percent` (0 to 100).
+void draw_progress_bar(HDC dc, int x, int y, int width, int height, unsigned percent);
 
-void draw_steps(HDC dc, const std::vector<PaintStep>& steps);
+void draw_steps(HDC dc, PanelImages& images, const std::vector<PaintStep>& steps);
+
+// The file's size and last-write time; none when it cannot be read.
+std::optional<FileStamp> file_stamp(const std::string& path);
 
 }  // namespace velmot::ui

@@ -34,8 +34,7 @@ std::optional<ResumeTarget> target_of(const storage::MediaMap& media, const Pane
 
 }  // namespace
 
-bool click_panel(shared_state::SharedStateLock* state, const PanelOffsets& offsets, int x, int y,
-                 const ResumeMedia& resume) {
+bool click_panel(shared_state::SharedStateLock* state, const PanelOffsets& offsets, int x, int y, const ResumeMedia& resume) {
   const std::optional<CardHit> hit = card_at(x, y);
   if (!hit || !state) return false;
   std::optional<ResumeTarget> target;
@@ -52,7 +51,8 @@ bool click_panel(shared_state::SharedStateLock* state, const PanelOffsets& offse
   return true;
 }
 
-void scroll_panel(shared_state::SharedStateLock* state, PanelOffsets& offsets, int x, int y, bool down) {
+void scroll_panel(shared_state::SharedStateLock* state, PanelOffsets& offsets, int x, int y, bool down,
+                  std::uint64_t now_ms) {
   const WheelList list = wheel_list_at(x, y);
   std::size_t length = 0;
   if (state) {
@@ -62,7 +62,7 @@ void scroll_panel(shared_state::SharedStateLock* state, PanelOffsets& offsets, i
       switch (list) {
         case WheelList::tv_shelf: length = build_tv_shelf(data.media).size(); break;
         case WheelList::bookshelf: length = build_bookshelf(data.media).size(); break;
-        case WheelList::calendar: length = build_calendar_rows(data.calendar_events).size(); break;
+        case WheelList::calendar: length = build_listed_calendar_rows(data.calendar_events, now_ms).size(); break;
       }
     }
   }

@@ -1,5 +1,6 @@
 // One paint of the panel as a list of drawing steps in the order they are drawn, so that the
-// window only carries them out and every position, colour and length is decided here.
+// window only carries them out and every position, colour and length is decided here. The
+// steps are composed in layout units and then scaled to the pixels of the panel's DPI.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,7 @@ struct TextStep {
   std::string text;  // cut to `max` UTF-16 units when drawn
   Rgb color;
   std::size_t max;
+  int right;  // clipped here: the edge of its card or column
   bool operator==(const TextStep&) const = default;
 };
 // An image file stretched to the rectangle; nothing when the file cannot be loaded.
@@ -38,9 +40,9 @@ struct ImageStep {
   int x, y, width, height;
   bool operator==(const ImageStep&) const = default;
 };
-// A 112 x 4 track with a fill of progress_fill_width(percent).
+// A track with a fill of progress_fill_width(percent, width).
 struct ProgressStep {
-  int x, y;
+  int x, y, width, height;
   unsigned percent;
   bool operator==(const ProgressStep&) const = default;
 };
@@ -49,7 +51,20 @@ using PaintStep = std::variant<FillStep, TextStep, ImageStep, ProgressStep>;
 // Turns a time into the local date-time text of format_date_time.
 using DateTimeText = std::function<std::string(std::uint64_t ms)>;
 
+// The steps in layout units.
 std::vector<PaintStep> compose_panel(const PanelSnapshot& snapshot, const PanelOffsets& offsets,
                                      const DateTimeText& local_date_time);
+
+// The steps in pixels at `dpi`. The edges of filled rectangles and the clip edges of texts are
+// scaled each, so what touches or nests in units still does; images and progress bars keep a
+// size of their own that does not depend on the slot (one scaled poster serves every slot).
+std::vector<PaintStep> scale_steps(std::vector<PaintStep> steps, int dpi);
+
+// The size of a card's picture in units.
+struct PictureSize {
+  int width, height;
+};
+inline constexpr PictureSize kPosterSize{112, 112};
+inline constexpr PictureSize kCoverSize{96, 116};
 
 }  // namespace velmot::ui

@@ -18,8 +18,7 @@ PanelSnapshot take_panel_snapshot(shared_state::SharedStateLock* state, std::uin
   s.now_playing_duration_ms = shared->now_playing_duration_ms;
   s.tv_rows = build_tv_shelf(shared->store.data.media);
   s.book_rows = build_bookshelf(shared->store.data.media);
-  s.calendar_rows = build_calendar_rows(shared->store.data.calendar_events);
-  std::erase_if(s.calendar_rows, [&](const storage::CalendarEvent& e) { return e.end_ms < now_ms; });
+  s.calendar_rows = build_listed_calendar_rows(shared->store.data.calendar_events, now_ms);
   s.calendar_status = shared->calendar_status;
   s.warning = shared->warning;
   return s;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "media/recognition.h"
 #include "os/text.h"
 #include "storage/media_title.h"
 
@@ -45,16 +46,16 @@ unsigned progress_percent(std::uint64_t position, std::uint64_t total) {
   return static_cast<unsigned>(std::min<std::uint64_t>(scaled / total, 100));
 }
 
-int progress_fill_width(unsigned percent) { return static_cast<int>(std::min(percent, 100u) * 112 / 100); }
+int progress_fill_width(unsigned percent, int width) {
+  return static_cast<int>(static_cast<long long>(std::min(percent, 100u)) * width / 100);
+}
 
 std::string book_card_title(std::string_view title) {
   const std::string shown = storage::display_title(title);
   const std::string_view name = storage::last_path_component(shown);
   std::string_view stem = name;
-  if (name != "..") {
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot != 0) stem = name.substr(0, dot);
-  }
+  // Only an audio file's extension goes: the dot of "Mr. Mercedes" or "Vol. 2" is the title's own.
+  if (media::is_audio_file(name)) stem = name.substr(0, name.rfind('.'));
   return stem.empty() ? shown : std::string(stem);
 }
 

@@ -26,11 +26,11 @@ std::string time_part(std::string_view date_time);
 
 // `position` of `total` in whole percent, 0 for a total of 0, at most 100.
 unsigned progress_percent(std::uint64_t position, std::uint64_t total);
-// The width in pixels of a progress bar's fill out of its 112.
-int progress_fill_width(unsigned percent);
+// The width of a progress bar's fill out of the bar's `width` (112 at 96 DPI).
+int progress_fill_width(unsigned percent, int width);
 
-// The book card's title: the stem of the stored title's display form, or that form itself
-// when it has no stem.
+// The book card's title: the last path component of the stored title's display form without
+// its extension when that is an audio file's, or that form itself when nothing is left.
 std::string book_card_title(std::string_view title);
 
 // "OUTLOOK", "GOOGLE" or "LOCAL".

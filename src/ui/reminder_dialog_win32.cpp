@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "os/dialog_layout_win32.h"
+#include "os/display_win32.h"
 #include "os/label_colours_win32.h"
 #include "os/os.h"
 #include "os/utf16_win32.h"
@@ -16,34 +18,62 @@ namespace {
 struct Control {
   const wchar_t* window_class;
   const wchar_t* text;
-  int x, y, width, height;
   DWORD style;  // beyond child and visible
   WORD id;
 };
 
-// In the order of creation, which is also the order of the tab stops.
+// In the order of creation, which is also the order of the tab stops, in the boxes below
+// (client units).
 const Control kControls[] = {
-    {L"STATIC", L"Reminder title", 16, 16, 300, 20, 0, 0},
-    {L"EDIT", L"Reminder", 16, 38, 304, 24, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
-    {L"STATIC", L"Minutes from now", 16, 72, 150, 20, 0, 0},
-    {L"EDIT", L"30", 170, 68, 70, 24, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER, 0},
-    {L"BUTTON", L"Add reminder", 132, 112, 100, 28, WS_TABSTOP | BS_DEFPUSHBUTTON, kAddReminderId},
-    {L"BUTTON", L"Cancel", 240, 112, 80, 28, WS_TABSTOP | BS_PUSHBUTTON, kCancelReminderId},
+    {L"STATIC", L"Reminder title", 0, 0},
+    {L"EDIT", L"Reminder", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
+    {L"STATIC", L"Minutes from now", 0, 0},
+    {L"EDIT", L"30", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER, 0},
+    {L"BUTTON", L"Add reminder", WS_TABSTOP | BS_DEFPUSHBUTTON, kAddReminderId},
+    {L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, kCancelReminderId},
 };
+const os::ControlBox kBoxes[] = {
+    {16, 16, 300, 20}, {16, 38, 304, 24}, {16, 72, 150, 20}, {170, 68, 70, 24}, {132, 112, 100, 28}, {240, 112, 80, 28},
+};
+static_assert(std::size(kBoxes) == std::size(kControls));
 constexpr int kTitleEdit = 1;
 constexpr int kMinutesEdit = 3;
 
-void create_controls(HWND dialog) {
+// The font of the controls at the dialog's DPI; none at 96 DPI, where they keep their default.
+// It lives until the controls have gone (WM_NCDESTROY).
+os::UniqueGdiObject& dialog_font() {
+  static os::UniqueGdiObject font;
+  return font;
+}
+
+void create_controls(HWND dialog, int dpi) {
+  dialog_font() = os::font_for_dpi(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   HWND made[std::size(kControls)] = {};
   for (std::size_t i = 0; i < std::size(kControls); ++i) {
     const Control& c = kControls[i];
-    made[i] = CreateWindowExW(0, c.window_class, c.text, WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, c.width, c.height,
-                              dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+    const os::ControlBox& b = kBoxes[i];
+    const int x = os::scaled(b.x, dpi);
+    const int y = os::scaled(b.y, dpi);
+    made[i] = CreateWindowExW(0, c.window_class, c.text, WS_CHILD | WS_VISIBLE | c.style, x, y,
+                              os::scaled(b.x + b.width, dpi) - x, os::scaled(b.y + b.height, dpi) - y, dialog,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+    if (!made[i]) continue;
+    os::mark_control(made[i], i);
+    if (dialog_font()) SendMessageW(made[i], WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font().get()), FALSE);
   }
   ui::UiThreadState& ui = ui::ui_thread_state();
   ui.reminder_title_edit = made[kTitleEdit];
   ui.reminder_minutes_edit = made[kMinutesEdit];
+}
+
+// Moves the dialog to where Windows suggests for the new DPI and lays its controls out there.
+void change_dpi(HWND dialog, int dpi, const RECT& suggested) {
+  SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  os::UniqueGdiObject font = os::font_for_dpi(dpi);
+  os::lay_out_controls(dialog, kBoxes, dpi, static_cast<HFONT>(font.get()));
+  dialog_font() = std::move(font);  // the old one is no longer set on any control
 }
 
 std::string field_text(HWND edit, int units) {
@@ -81,7 +111,8 @@ void add_reminder(HWND dialog) {
 
 LRESULT CALLBACK reminder_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CREATE: create_controls(window); return 0;
+    case WM_CREATE: create_controls(window, os::created_dpi(lparam)); return 0;
+    case WM_DPICHANGED: change_dpi(window, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam)); return 0;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         // The message loop's dialog handling turns Enter and Escape into IDOK and IDCANCEL.
@@ -101,6 +132,7 @@ LRESULT CALLBACK reminder_dialog_proc(HWND window, UINT message, WPARAM wparam, 
       ui.reminder_dialog = nullptr;
       return 0;
     }
+    case WM_NCDESTROY: dialog_font().reset(); break;  // the controls have gone
     default: break;
   }
   return DefWindowProcW(window, message, wparam, lparam);

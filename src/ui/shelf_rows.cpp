@@ -79,4 +79,10 @@ std::vector<storage::CalendarEvent> build_calendar_rows(const storage::EventMap&
   return rows;
 }
 
+std::vector<storage::CalendarEvent> build_listed_calendar_rows(const storage::EventMap& events, std::uint64_t now_ms) {
+  std::vector<storage::CalendarEvent> rows = build_calendar_rows(events);
+  std::erase_if(rows, [&](const storage::CalendarEvent& e) { return e.end_ms < now_ms; });
+  return rows;
+}
+
 }  // namespace velmot::ui

@@ -53,5 +53,7 @@ std::vector<BookRow> build_bookshelf(const storage::MediaMap& media);
 
 // Every event, by start time.
 std::vector<storage::CalendarEvent> build_calendar_rows(const storage::EventMap& events);
+// The events the panel lists at `now_ms`: those of build_calendar_rows that have not ended.
+std::vector<storage::CalendarEvent> build_listed_calendar_rows(const storage::EventMap& events, std::uint64_t now_ms);
 
 }  // namespace velmot::ui

@@ -1,15 +1,14 @@
 // What only the user-interface thread touches of the panel and the reminder dialog: the dialog
-// and its edit fields, the panel's scroll offsets, tray gesture and scaled images, and the GDI+
-// session. Workers never include this.
+// and its edit fields, the panel's scroll offsets, tray gesture, DPI and font. Workers never
+// include this.
 #pragma once
 
 #include <windows.h>
 
 #include <optional>
 
+#include "os/display_scale.h"
 #include "os/unique_win32.h"
-#include "ui/gdiplus_session_win32.h"
-#include "ui/image_cache.h"
 #include "ui/panel_gesture.h"
 #include "ui/panel_layout.h"
 
@@ -23,10 +22,11 @@ struct UiThreadState {
   // Kept while the panel is hidden; changed only by the wheel.
   ui::PanelOffsets panel_offsets;
   PanelGesture panel_gesture;
-  // The panel's images, decoded and scaled to their card as bitmaps of GDI, which outlive the
-  // GDI+ session; dropped when the panel hides.
-  ui::ImageCache<os::UniqueGdiObject> panel_images;
-  GdiplusSession gdiplus;
+  // The DPI the panel is drawn at, set each time it is placed, and the font for it (none where
+  // the default font serves).
+  int panel_dpi = os::kBaseDpi;
+  os::UniqueGdiObject panel_font;
+  int panel_font_dpi = 0;  // the DPI panel_font was chosen for; 0 before the first placement
 };
 
 // The one instance; call only on the user-interface thread.

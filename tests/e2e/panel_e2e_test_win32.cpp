@@ -330,20 +330,35 @@ TEST_F(PanelE2E, AChangedOrRemovedImageFileShowsOnTheNextPaint) {
 }
 
 TEST_F(PanelE2E, TheWheelOverTheCalendarStopsAtItsBound) {
-  start(prepared_state());
+  storage::AppData data = prepared_state();
+  for (int i = 0; i < 3; ++i) {
+    storage::CalendarEvent e = data.calendar_events.at("future-0");
+    e.id = "more-" + std::to_string(i);
+    e.start_ms += (300 + i) * kHour;
+    e.end_ms += (300 + i) * kHour;
+    data.calendar_events[e.id] = e;
+  }
+  start(data);
   open_panel();
   ASSERT_NE(panel_, nullptr);
-  // 16 stored events, 14 slots: the bound is 2 although only 13 events are shown.
+  // 16 listed events (19 stored, 3 of them ended) in 14 slots: the bound is 2, so every slot
+  // stays filled however far the wheel turns.
   for (int i = 0; i < 5; ++i) wheel(900, 400, true);
   settle();
   Pixels p = capture();
-  EXPECT_TRUE(calendar_slot_drawn(p, 10));
-  EXPECT_FALSE(calendar_slot_drawn(p, 11));
+  EXPECT_TRUE(calendar_slot_drawn(p, 13));
+  // The running event is the first row; at the bound, two steps up bring it back to slot 0.
+  const std::vector<bool> running_time_line = [&] {
+    wheel(900, 400, false);
+    wheel(900, 400, false);
+    settle();
+    return ink(capture(), 790, 182, 200, 14);
+  }();
   wheel(900, 400, false);
   settle();
   p = capture();
-  EXPECT_TRUE(calendar_slot_drawn(p, 11));
-  EXPECT_FALSE(calendar_slot_drawn(p, 12));
+  EXPECT_EQ(ink(p, 790, 182, 200, 14), running_time_line) << "two steps reached the top";
+  EXPECT_TRUE(calendar_slot_drawn(p, 13));
   // Over the shelves the wheel moves them, not the calendar; the bookshelf of two stays.
   wheel(100, 500, true);
   settle();

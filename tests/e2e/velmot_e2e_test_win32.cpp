@@ -222,9 +222,13 @@ TEST_F(VelmotE2E, PanelTogglesAndDialogsOpenCentredOnceEach) {
   HWND panel = velmot.find_window(L"QuorlinPanelWindow", 10s);
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(wait_until([&] { return IsWindowVisible(panel) != FALSE; }, 5s));
+  // At 96 DPI, 12 pixels from the bottom right corner of the work area (the virtual display
+  // has no taskbar, so the notification area counts as at the bottom right).
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const RECT placed = window_rect(panel);
-  EXPECT_EQ(placed.left, std::max(0, screen_width - 1132));
-  EXPECT_EQ(placed.top, std::max(0, screen_height - 815));
+  EXPECT_EQ(placed.right, work.right - 12);
+  EXPECT_EQ(placed.bottom, work.bottom - 12);
   EXPECT_EQ(placed.right - placed.left, 1120);
   EXPECT_EQ(placed.bottom - placed.top, 760);
   EXPECT_TRUE(GetWindowLongPtrW(panel, GWL_EXSTYLE) & WS_EX_TOPMOST);

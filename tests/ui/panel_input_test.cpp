@@ -138,9 +138,10 @@ TEST_F(PanelInput, TheResumeRunsWithTheLockReleased) {
 }
 
 TEST_F(PanelInput, WheelStopsAtTheBoundsOfTheListUnderTheCursor) {
+  constexpr std::uint64_t kNow = 4;
   {
     auto shared = state_->lock();
-    for (int n = 0; n < 20; ++n) {  // ended ones count for the bound too
+    for (int n = 0; n < 20; ++n) {  // events 0 to 3 have ended by kNow
       storage::CalendarEvent e;
       e.id = "e" + std::to_string(n);
       e.start_ms = e.end_ms = static_cast<std::uint64_t>(n);
@@ -149,21 +150,28 @@ TEST_F(PanelInput, WheelStopsAtTheBoundsOfTheListUnderTheCursor) {
   }
   add_series(7);
   PanelOffsets offsets;
-  for (int i = 0; i < 20; ++i) scroll_panel(state_.get(), offsets, 900, 300, true);
-  EXPECT_EQ(offsets.calendar, 6u);
-  for (int i = 0; i < 5; ++i) scroll_panel(state_.get(), offsets, 100, 100, true);
+  const auto scroll = [&](int x, int y, bool down) { scroll_panel(state_.get(), offsets, x, y, down, kNow); };
+  // 16 listed rows in 14 slots: the ended ones are not listed, so they do not count.
+  for (int i = 0; i < 20; ++i) scroll(900, 300, true);
+  EXPECT_EQ(offsets.calendar, 2u);
+  for (int i = 0; i < 5; ++i) scroll(100, 100, true);
   EXPECT_EQ(offsets.tv_shelf, 2u);
-  scroll_panel(state_.get(), offsets, 100, 100, false);
+  scroll(100, 100, false);
   EXPECT_EQ(offsets.tv_shelf, 1u);
-  scroll_panel(state_.get(), offsets, 100, 500, true);  // the bookshelf is empty
-  scroll_panel(state_.get(), offsets, 100, 500, false);
+  scroll(100, 500, true);  // the bookshelf is empty
+  scroll(100, 500, false);
   EXPECT_EQ(offsets.bookshelf, 0u);
-  EXPECT_EQ(offsets.calendar, 6u);
+  EXPECT_EQ(offsets.calendar, 2u);
 
+  offsets.calendar = 0;
+  for (int i = 0; i < 5; ++i) scroll_panel(state_.get(), offsets, 900, 300, true, 7);  // 13 listed
+  EXPECT_EQ(offsets.calendar, 0u) << "a list that fits its slots does not scroll";
+
+  offsets.calendar = 6;
   poison();  // every bound is 0
-  scroll_panel(state_.get(), offsets, 900, 300, false);
+  scroll(900, 300, false);
   EXPECT_EQ(offsets.calendar, 5u);
-  scroll_panel(state_.get(), offsets, 900, 300, true);
+  scroll(900, 300, true);
   EXPECT_EQ(offsets.calendar, 0u);
 }
 

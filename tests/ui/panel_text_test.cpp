@@ -53,11 +53,13 @@ TEST(ProgressPercent, LimitsAndTheFillWidth) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(progress_percent(c.position, c.total), c.percent) << c.position << " of " << c.total;
-    EXPECT_EQ(progress_fill_width(c.percent), c.width);
+    EXPECT_EQ(progress_fill_width(c.percent, 112), c.width);
   }
+  EXPECT_EQ(progress_fill_width(50, 168), 84);  // the bar at 150 %
+  EXPECT_EQ(progress_fill_width(250, 168), 168);
 }
 
-TEST(BookCardTitle, TheFileStemOfTheDisplayTitle) {
+TEST(BookCardTitle, OnlyAnAudioFilesExtensionIsDropped) {
   struct Case {
     const char* stored;
     const char* shown;
@@ -65,11 +67,16 @@ TEST(BookCardTitle, TheFileStemOfTheDisplayTitle) {
   const Case cases[] = {
       {"The Long Road.mp3", "The Long Road"},
       {"C:\\Books\\Road\\Part 2.m4b", "Part 2"},
-      {"Book.tar.gz", "Book.tar"},
-      {".hidden", ".hidden"},
+      {"Vol. 2.M4B", "Vol. 2"},
+      // A dot that belongs to the title stays, and so does an extension of another kind.
+      {"Mr. Mercedes", "Mr. Mercedes"},
+      {"Vol. 2", "Vol. 2"},
+      {"Dr. No.pdf", "Dr. No.pdf"},
+      {"Book.tar.gz", "Book.tar.gz"},
+      {".mp3", ".mp3"},
       {"..", ".."},
       {"Plain title", "Plain title"},
-      {"Ends in dot.", "Ends in dot"},
+      {"Ends in dot.", "Ends in dot."},
   };
   for (const Case& c : cases) EXPECT_EQ(book_card_title(c.stored), c.shown) << c.stored;
 }
