@@ -21,8 +21,6 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr std::uint64_t kMinute = 60'000;
 constexpr wchar_t kBoxTitle[] = L"Quorlin Calendar Alarm";
 
@@ -68,14 +66,14 @@ std::string box_message(HWND box) {
   return message;
 }
 
-// Clicks `button` of `box` until the box has gone: under Wine a click that arrives while the
-// box is still being activated can go astray. A click never reaches a later box, as the
-// button it aims at goes with its own box.
+// Clicks `button` of `box` once it has been activated, and again until the box has gone: under
+// Wine a click that arrives while the box is still being activated can go astray. A click never
+// reaches a later box, as the button it aims at goes with its own box.
 bool answer(HWND box, int button) {
-  wait_until([&] { return GetForegroundWindow() == box; }, 2s);
+  if (!wait_until([&] { return GetForegroundWindow() == box || !IsWindow(box); })) return false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!click_like_a_user(GetDlgItem(box, button))) return !IsWindow(box);
-    if (wait_until([&] { return !IsWindow(box); }, 3s)) return true;
+    if (wait_until([&] { return !IsWindow(box); })) return true;
   }
   return false;
 }
@@ -122,12 +120,10 @@ class AlarmE2E : public testing::Test {
   // The alarm box whose message begins with "Event: {title}\n".
   HWND wait_for_box(const std::string& title) const {
     HWND found = nullptr;
-    wait_until(
-        [&] {
-          found = FindWindowW(L"#32770", kBoxTitle);
-          return found && box_message(found).starts_with("Event: " + title + "\n");
-        },
-        30s);
+    wait_until([&] {
+      found = FindWindowW(L"#32770", kBoxTitle);
+      return found && box_message(found).starts_with("Event: " + title + "\n");
+    });
     return found && box_message(found).starts_with("Event: " + title + "\n") ? found : nullptr;
   }
 
@@ -153,8 +149,8 @@ TEST_F(AlarmE2E, TheBoxPausesThePlayerAndEachButtonStoresItsAnswerOnEveryCompute
   ASSERT_NE(box, nullptr) << velmot.error_output();
   EXPECT_EQ(box_message(box), expected_text("Dentist", wall_time(yes.start_ms)));
   for (int button : {IDYES, IDNO, IDCANCEL}) EXPECT_NE(GetDlgItem(box, button), nullptr) << button;
-  EXPECT_TRUE(player.wait_for("SetPlayState\t1", 30s));
-  Sleep(300);  // the box has drawn itself
+  EXPECT_TRUE(player.wait_for("SetPlayState\t1"));
+  settled_capture(box);
   RECT area{};
   GetWindowRect(box, &area);
   EXPECT_TRUE(save_screenshot(area, screenshot_folder() + "\\alarm-box.png"));
@@ -171,12 +167,10 @@ TEST_F(AlarmE2E, TheBoxPausesThePlayerAndEachButtonStoresItsAnswerOnEveryCompute
     ASSERT_NE(box, nullptr);
     const std::uint64_t before = os::now_ms();
     ASSERT_TRUE(answer(box, a.button));
-    ASSERT_TRUE(wait_until(
-        [&] {
-          std::optional<storage::CalendarEvent> e = stored_event(a.event.id);
-          return e && (e->snooze_until_ms || e->alarm_acknowledged);
-        },
-        30s));
+    ASSERT_TRUE(wait_until([&] {
+      std::optional<storage::CalendarEvent> e = stored_event(a.event.id);
+      return e && (e->snooze_until_ms || e->alarm_acknowledged);
+    }));
     const std::uint64_t after = os::now_ms();
     const storage::CalendarEvent stored = *stored_event(a.event.id);
     EXPECT_EQ(stored.alarm_acknowledged, !a.snooze_ms);
@@ -189,11 +183,11 @@ TEST_F(AlarmE2E, TheBoxPausesThePlayerAndEachButtonStoresItsAnswerOnEveryCompute
     }
     EXPECT_GE(stored.updated_at_ms, before);
   }
-  EXPECT_TRUE(player.wait_for("SetPlayState\t1", 30s, 3));  // paused for each alarm
+  EXPECT_TRUE(player.wait_for("SetPlayState\t1", 3));  // paused for each alarm
 
   const storage::AppData local = *read(state_path());
-  PostMessageW(velmot.find_window(L"QuorlinMessageWindow", 5s), WM_COMMAND, 1004, 0);  // "Exit"
-  ASSERT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  PostMessageW(velmot.find_window(L"QuorlinMessageWindow"), WM_COMMAND, 1004, 0);  // "Exit"
+  ASSERT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   Result<std::vector<os::DirEntry>> devices = os::list_directory(os::path_join(one_drive_, "Quorlin\\devices"));
   ASSERT_TRUE(devices && devices->size() == 1);
   const std::optional<storage::AppData> shared =
@@ -207,8 +201,8 @@ TEST_F(AlarmE2E, ExitWhileTheBoxIsOpenClosesItAndLeavesTheEvent) {
   write_events({event});
   VelmotProcess velmot(dir_.path(), profile());
   ASSERT_NE(wait_for_box("Open box"), nullptr) << velmot.error_output();
-  PostMessageW(velmot.find_window(L"QuorlinMessageWindow", 5s), WM_COMMAND, 1004, 0);
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  PostMessageW(velmot.find_window(L"QuorlinMessageWindow"), WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   EXPECT_EQ(FindWindowW(nullptr, kBoxTitle), nullptr);
   EXPECT_EQ(velmot.error_output(), "");
   EXPECT_EQ(stored_event("local-open"), event);
@@ -232,7 +226,7 @@ TEST_F(AlarmE2E, TheScheduledTimeIsTheWallTimeOfItsOwnDate) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box_message(box), expected_text("Summer", "2027-07-01 12:00"));
   ASSERT_TRUE(answer(box, IDCANCEL));
-  EXPECT_TRUE(wait_until([&] { return stored_event("summer") && stored_event("summer")->alarm_acknowledged; }, 30s));
+  EXPECT_TRUE(wait_until([&] { return stored_event("summer") && stored_event("summer")->alarm_acknowledged; }));
 }
 
 }  // namespace

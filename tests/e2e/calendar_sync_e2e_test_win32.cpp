@@ -36,9 +36,6 @@ constexpr int kOutlookEditId = 2204;
 constexpr int kGoogleEditId = 2205;
 constexpr std::int64_t kDayMs = 86'400'000;
 constexpr std::int64_t kHourMs = 3'600'000;
-// How long a pass or the dialog's opening may take: reading the protected file is slow under Wine
-// on a machine busy with other test runs.
-constexpr auto kPassWait = std::chrono::seconds(120);
 
 // From calendar_feed_server.py: the path token that stands for the links' secret, and the folder
 // whose files the server answers with.
@@ -174,7 +171,7 @@ class CalendarSyncE2E : public testing::Test {
     EnvChanges env = profile_.environment();
     env["VELMOT_TRACE_FILE"] = trace_path();
     auto velmot = std::make_unique<VelmotProcess>(dir_.path(), env);
-    message_window_ = velmot->find_window(L"QuorlinMessageWindow", 20s);
+    message_window_ = velmot->find_window(L"QuorlinMessageWindow");
     EXPECT_NE(message_window_, nullptr) << velmot->error_output();
     return velmot;
   }
@@ -184,12 +181,10 @@ class CalendarSyncE2E : public testing::Test {
   HWND open_dialog(const VelmotProcess& velmot) {
     PostMessageW(message_window_, WM_COMMAND, 1003, 0);  // "Settings"
     HWND dialog = nullptr;
-    EXPECT_TRUE(wait_until(
-        [&] {
-          dialog = velmot.find_window(L"QuorlinCalendarSettingsDialog", 0ms);
-          return dialog && IsWindowVisible(dialog);
-        },
-        kPassWait));
+    EXPECT_TRUE(wait_until([&] {
+      dialog = velmot.find_window(L"QuorlinCalendarSettingsDialog", 0ms);
+      return dialog && IsWindowVisible(dialog);
+    }));
     return dialog;
   }
 
@@ -224,7 +219,7 @@ class CalendarSyncE2E : public testing::Test {
   }
   // Waits until the trace holds `line` at least `times` times.
   bool traced(const std::string& line, std::size_t times = 1) const {
-    return wait_until([&] { return count_lines(line) >= times; }, kPassWait);
+    return wait_until([&] { return count_lines(line) >= times; });
   }
   // The whole trace, for a failure message: trace lines never hold a link.
   std::string trace_text() const {
@@ -269,7 +264,7 @@ class CalendarSyncE2E : public testing::Test {
     type(dialog, kOutlookEditId, link("outlook.ics"));
     type(dialog, kGoogleEditId, link("google.ics"));
     PostMessageW(dialog, WM_COMMAND, kSaveId, 0);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }, kPassWait));
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
     ASSERT_TRUE(traced("worker: status Synced 8 upcoming events")) << trace_text();
   }
 
@@ -298,11 +293,11 @@ TEST_F(CalendarSyncE2E, SavedLinksAreStoredEncryptedAndBothFeedsSynced) {
   EXPECT_EQ(frame.bottom - frame.top, 330);
   // Wine paints a new dialog's children one by one; the picture waits until every one has painted.
   RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Sleep(1000);
+  settled_capture(dialog);
   EXPECT_TRUE(save_screenshot(frame, screenshot_folder() + "\\calendar-settings-dialog.png"));
 
   PostMessageW(dialog, WM_COMMAND, kSaveId, 0);
-  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }, kPassWait));
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
   Result<std::string> vault = os::read_file(credentials_path());
   ASSERT_TRUE(vault.ok());
   EXPECT_EQ(vault->find(token), std::string::npos);
@@ -353,7 +348,7 @@ TEST_F(CalendarSyncE2E, FeedAnswering404FailsThePassAndWarnsOnce) {
   ASSERT_NE(dialog, nullptr);
   type(dialog, kOutlookEditId, link("missing.ics"));
   PostMessageW(dialog, WM_COMMAND, kSaveId, 0);
-  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }, kPassWait));
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
   ASSERT_TRUE(traced("worker: status Calendar sync failed · Outlook: HTTP 404"));
 
   dialog = open_dialog(*velmot);
@@ -375,7 +370,7 @@ TEST_F(CalendarSyncE2E, PlainWebLinkIsRefusedAndNothingSaved) {
   PostMessageW(dialog, WM_COMMAND, kSaveId, 0);
 
   HWND box = nullptr;  // the message box
-  ASSERT_TRUE(wait_until([&] { return (box = FindWindowW(L"#32770", L"Calendar settings")) != nullptr; }, kPassWait));
+  ASSERT_TRUE(wait_until([&] { return (box = FindWindowW(L"#32770", L"Calendar settings")) != nullptr; }));
   DWORD box_process = 0;
   GetWindowThreadProcessId(box, &box_process);
   EXPECT_EQ(box_process, velmot->id());
@@ -383,7 +378,7 @@ TEST_F(CalendarSyncE2E, PlainWebLinkIsRefusedAndNothingSaved) {
   EXPECT_TRUE(traced("settings: Outlook feed URL rejected: Calendar feed URL must start with https://."));
   EXPECT_FALSE(os::file_info(credentials_path())->exists);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }, kPassWait));
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
   EXPECT_TRUE(IsWindow(dialog));
   EXPECT_EQ(field_length(dialog, kOutlookEditId), static_cast<int>(plain.size()));
   EXPECT_FALSE(os::file_info(credentials_path())->exists);
@@ -410,7 +405,7 @@ TEST_F(CalendarSyncE2E, AcknowledgedAlarmStaysAcknowledgedAfterTheNextPass) {
     auto velmot = start();
     ASSERT_NO_FATAL_FAILURE(connect_both(*velmot));
     PostMessageW(message_window_, WM_COMMAND, 1004, 0);  // "Exit"
-    ASSERT_EQ(velmot->wait_exit(20s), std::optional<DWORD>(0));
+    ASSERT_EQ(velmot->wait_exit(), std::optional<DWORD>(0));
   }
   // The user answered the first standup's alarm: stored as the alarm box stores it.
   storage::AppData data = *read_state();

@@ -50,6 +50,15 @@ std::wstring environment_block(const EnvChanges& changes) {
   return out;
 }
 
+bool poll_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 struct WindowSearch {
   DWORD pid;
   std::wstring class_name;
@@ -93,14 +102,11 @@ std::optional<storage::AppData> VelmotProfile::read_state() const {
   return *data;
 }
 
-bool VelmotProfile::state_becomes(const std::function<bool(const storage::AppData&)>& condition,
-                                  std::chrono::milliseconds timeout) const {
-  return wait_until(
-      [&] {
-        std::optional<storage::AppData> data = read_state();
-        return data && condition(*data);
-      },
-      timeout);
+bool VelmotProfile::state_becomes(const std::function<bool(const storage::AppData&)>& condition) const {
+  return wait_until([&] {
+    std::optional<storage::AppData> data = read_state();
+    return data && condition(*data);
+  });
 }
 
 std::string velmot_executable() { return windows_path(VELMOT_EXE); }
@@ -138,7 +144,7 @@ VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env
 VelmotProcess::~VelmotProcess() {
   if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
     TerminateProcess(process_.get(), 99);
-    WaitForSingleObject(process_.get(), 5000);
+    WaitForSingleObject(process_.get(), kDeadlineMs);
   }
 }
 
@@ -158,7 +164,7 @@ std::string VelmotProcess::error_output() const {
 
 HWND VelmotProcess::find_window(const wchar_t* class_name, std::chrono::milliseconds timeout) const {
   WindowSearch search{id_, class_name};
-  wait_until(
+  poll_until(
       [&] {
         search.count = 0;
         EnumWindows(visit_window, reinterpret_cast<LPARAM>(&search));
@@ -191,14 +197,7 @@ void type_text(HWND edit, std::string_view text) {
   for (const wchar_t unit : os::widen(text)) SendMessageW(edit, WM_CHAR, unit, 1);
 }
 
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
+bool wait_until(const std::function<bool()>& condition) { return poll_until(condition, kDeadline); }
 
 int count_windows_of(DWORD pid) {
   WindowSearch search{pid, L""};
@@ -272,6 +271,36 @@ Pixels capture_screen(const RECT& area) {
   p.height = c.height;
   for (std::uint32_t& v : p.rgb) v &= 0xFFFFFF;
   return p;
+}
+
+Pixels settled_capture(HWND window) {
+  const auto paint_pending = [](HWND w) {
+    if (GetUpdateRect(w, nullptr, FALSE)) return true;
+    bool pending = false;
+    EnumChildWindows(
+        w,
+        [](HWND child, LPARAM found) {
+          if (!IsWindowVisible(child) || !GetUpdateRect(child, nullptr, FALSE)) return TRUE;
+          *reinterpret_cast<bool*>(found) = true;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&pending));
+    return pending;
+  };
+  Pixels last;
+  wait_until([&] {
+    if (paint_pending(window)) {
+      last = Pixels{};
+      return false;
+    }
+    RECT area{};
+    GetWindowRect(window, &area);
+    Pixels now = capture_screen(area);
+    const bool same = now.width > 0 && now.width == last.width && now.height == last.height && now.rgb == last.rgb;
+    last = std::move(now);
+    return same && std::any_of(last.rgb.begin(), last.rgb.end(), [&](std::uint32_t v) { return v != last.rgb[0]; });
+  });
+  return last;
 }
 
 std::string screenshot_folder() {

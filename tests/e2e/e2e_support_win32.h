@@ -17,6 +17,13 @@
 
 namespace velmot::e2e {
 
+// How long any awaited condition may take. Generous, because the test programs share the machine
+// with builds and other test runs; a wait ends as soon as its condition holds, so a quiet machine
+// is not slowed down.
+inline constexpr std::chrono::milliseconds kDeadline = std::chrono::seconds(60);
+// The same for the Windows calls that take milliseconds.
+inline constexpr DWORD kDeadlineMs = static_cast<DWORD>(kDeadline.count());
+
 // Unix paths from the build become paths of Wine's Z: drive.
 std::string windows_path(const std::string& unix_path);
 
@@ -39,8 +46,7 @@ class VelmotProfile {
   // The stored state, or nothing while there is none that decodes.
   std::optional<storage::AppData> read_state() const;
   // Waits until the stored state satisfies `condition`.
-  bool state_becomes(const std::function<bool(const storage::AppData&)>& condition,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool state_becomes(const std::function<bool(const storage::AppData&)>& condition) const;
 
  private:
   std::string local_app_data_;
@@ -59,11 +65,11 @@ class VelmotProcess {
   bool started() const { return static_cast<bool>(process_); }
   DWORD id() const { return id_; }
   // The exit code, or nullopt when the process is still running after `timeout`.
-  std::optional<DWORD> wait_exit(std::chrono::milliseconds timeout);
+  std::optional<DWORD> wait_exit(std::chrono::milliseconds timeout = kDeadline);
   // Everything the process wrote to standard error (and output) so far.
   std::string error_output() const;
   // The process's top-level window of `class_name`, waiting up to `timeout` for it.
-  HWND find_window(const wchar_t* class_name, std::chrono::milliseconds timeout) const;
+  HWND find_window(const wchar_t* class_name, std::chrono::milliseconds timeout = kDeadline) const;
 
  private:
   os::UniqueHandle process_;
@@ -75,8 +81,8 @@ class VelmotProcess {
 // each handled before the next is sent.
 void type_text(HWND edit, std::string_view text);
 
-// Polls `condition` every 50 ms until it holds or `timeout` has passed.
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// Polls `condition` every 50 ms until it holds or the deadline has passed.
+bool wait_until(const std::function<bool()>& condition);
 
 // The number of top-level windows of process `pid`.
 int count_windows_of(DWORD pid);
@@ -103,6 +109,10 @@ struct Pixels {
   std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 Pixels capture_screen(const RECT& area);
+// Waits until `window` and its controls have painted all they were asked to (Wine paints a new
+// dialog's controls one after another) and the screen shows it: two captures in a row agree and
+// hold more than one colour. Returns the window as the screen shows it then.
+Pixels settled_capture(HWND window);
 // The build's screenshot folder as a Windows path, created when missing.
 std::string screenshot_folder();
 // The client area of `window` as it stands on the screen.

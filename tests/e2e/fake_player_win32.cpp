@@ -13,8 +13,6 @@ namespace velmot::e2e {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 struct OwnWindow {
   DWORD pid;
   std::wstring window_class;
@@ -61,19 +59,25 @@ FakePlayer::FakePlayer(const std::optional<std::string>& media_path, const std::
   process_.reset(info.hProcess);
   CloseHandle(info.hThread);
   id_ = info.dwProcessId;
-  if (!wait_until([&] { return (window_ = window_of(id_, window_class)) != nullptr; }, 10s)) {
-    DWORD code = 0;
-    GetExitCodeProcess(process_.get(), &code);
+  DWORD code = STILL_ACTIVE;
+  if (!wait_until([&] {
+        window_ = window_of(id_, window_class);
+        if (!window_) GetExitCodeProcess(process_.get(), &code);
+        return window_ != nullptr || code != STILL_ACTIVE;
+      }) ||
+      !window_) {
     if (code == STILL_ACTIVE) {
-      std::fprintf(stderr, "fake-potplayer.exe showed no %s window within 10 s\n", window_class.c_str());
+      std::fprintf(stderr, "fake-potplayer.exe showed no %s window within %lld s\n", window_class.c_str(),
+                   static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count()));
     } else {
       std::fprintf(stderr, "fake-potplayer.exe ended with exit code %lu\n", code);
     }
+    window_ = nullptr;
     return;
   }
   // The window answers once its thread runs its message loop.
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) {
+  if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &result)) {
     std::fprintf(stderr, "fake-potplayer.exe's window does not answer\n");
     window_ = nullptr;
   }
@@ -81,14 +85,15 @@ FakePlayer::FakePlayer(const std::optional<std::string>& media_path, const std::
 
 FakePlayer::~FakePlayer() {
   if (!process_) return;
-  if (window_) {
-    DWORD_PTR result = 0;
-    const std::string text = fake_player::join_control({"quit"});
-    COPYDATASTRUCT data{fake_player::kControlMessageTag, static_cast<DWORD>(text.size()),
-                        const_cast<char*>(text.data())};
-    SendMessageTimeoutW(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 1000, &result);
+  DWORD_PTR result = 0;
+  const std::string text = fake_player::join_control({"quit"});
+  COPYDATASTRUCT data{fake_player::kControlMessageTag, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
+  // A player that does not take the quit (hung, or never shown) is ended at once.
+  if (!window_ || !SendMessageTimeoutW(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                                       kDeadlineMs, &result) ||
+      WaitForSingleObject(process_.get(), kDeadlineMs) != WAIT_OBJECT_0) {
+    kill();
   }
-  if (WaitForSingleObject(process_.get(), 3000) != WAIT_OBJECT_0) kill();
 }
 
 bool FakePlayer::control(const std::vector<std::string>& words) {
@@ -96,15 +101,15 @@ bool FakePlayer::control(const std::vector<std::string>& words) {
   const std::string text = fake_player::join_control(words);
   COPYDATASTRUCT data{fake_player::kControlMessageTag, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
   DWORD_PTR result = 0;
-  return SendMessageTimeoutW(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
-                             &result) != 0 &&
+  return SendMessageTimeoutW(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                             kDeadlineMs, &result) != 0 &&
          result == TRUE;
 }
 
 void FakePlayer::kill() {
   if (!process_) return;
   TerminateProcess(process_.get(), 9);
-  WaitForSingleObject(process_.get(), 5000);
+  WaitForSingleObject(process_.get(), kDeadlineMs);
   window_ = nullptr;
 }
 
@@ -127,8 +132,8 @@ std::size_t FakePlayer::count(const std::string& line) const {
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-bool FakePlayer::wait_for(const std::string& line, std::chrono::milliseconds timeout, std::size_t times) const {
-  return wait_until([&] { return count(line) >= times; }, timeout);
+bool FakePlayer::wait_for(const std::string& line, std::size_t times) const {
+  return wait_until([&] { return count(line) >= times; });
 }
 
 bool player_window_exists() {

@@ -66,7 +66,7 @@ class FakePlayer {
   std::vector<std::string> commands() const;
   std::size_t count(const std::string& line) const;
   // Waits until the log holds `line` at least `times` times.
-  bool wait_for(const std::string& line, std::chrono::milliseconds timeout, std::size_t times = 1) const;
+  bool wait_for(const std::string& line, std::size_t times = 1) const;
 
  private:
   test_support::TempDir dir_;

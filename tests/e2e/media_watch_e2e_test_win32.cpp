@@ -10,6 +10,7 @@
 #include "e2e/e2e_support_win32.h"
 #include "e2e/fake_player_win32.h"
 #include "media/potplayer.h"
+#include "media/potplayer_win32.h"
 #include "os/os.h"
 #include "storage/app_data.h"
 #include "test_support/temp_dir.h"
@@ -17,7 +18,6 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
 using storage::AppData;
 using storage::MediaProgress;
 
@@ -37,28 +37,25 @@ class MediaWatchE2E : public testing::Test {
 
   std::unique_ptr<VelmotProcess> start_velmot() {
     auto velmot = std::make_unique<VelmotProcess>(dir_.path(), profile_.environment());
-    EXPECT_NE(velmot->find_window(L"QuorlinMessageWindow", 20s), nullptr) << velmot->error_output();
+    EXPECT_NE(velmot->find_window(L"QuorlinMessageWindow"), nullptr) << velmot->error_output();
     return velmot;
   }
 
   static void stop(VelmotProcess& velmot) {
-    PostMessageW(velmot.find_window(L"QuorlinMessageWindow", 1s), WM_COMMAND, kExitCommand, 0);
-    EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+    PostMessageW(velmot.find_window(L"QuorlinMessageWindow"), WM_COMMAND, kExitCommand, 0);
+    EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   }
 
   // The record under `key` once it satisfies `condition`.
   std::optional<MediaProgress> record_becomes(const std::string& key,
-                                              const std::function<bool(const MediaProgress&)>& condition,
-                                              std::chrono::milliseconds timeout = 30s) {
+                                              const std::function<bool(const MediaProgress&)>& condition) {
     std::optional<MediaProgress> found;
-    profile_.state_becomes(
-        [&](const AppData& data) {
-          const auto entry = data.media.find(key);
-          if (entry == data.media.end() || !condition(entry->second)) return false;
-          found = entry->second;
-          return true;
-        },
-        timeout);
+    profile_.state_becomes([&](const AppData& data) {
+      const auto entry = data.media.find(key);
+      if (entry == data.media.end() || !condition(entry->second)) return false;
+      found = entry->second;
+      return true;
+    });
     return found;
   }
 
@@ -105,7 +102,7 @@ TEST_F(MediaWatchE2E, EpisodeClipEpisodeKeepsTheEpisodesPoster) {
   ASSERT_TRUE(player.open(clip));
   // Two whole passes over the clip: each asks the state once.
   const std::size_t asked = player.count("GetPlayState");
-  ASSERT_TRUE(player.wait_for("GetPlayState", 20s, asked + 2));
+  ASSERT_TRUE(player.wait_for("GetPlayState", asked + 2));
   ASSERT_TRUE(player.open(episode));  // from the start, a minute behind the record
 
   const std::optional<MediaProgress> back =
@@ -129,17 +126,20 @@ TEST_F(MediaWatchE2E, PauseAndSeekEachGiveOneNewRecord) {
   ASSERT_TRUE(record(key));
 
   ASSERT_TRUE(player.set_state(1));
-  Sleep(4500);  // the pass after the pause records where it stopped; then nothing moves
-  const std::optional<MediaProgress> paused = record(key);
+  const std::optional<media::PlayerSample> stopped = media::sample_potplayer();
+  ASSERT_TRUE(stopped);
+  // The pass after the pause records where it stopped; then nothing moves for two passes.
+  const std::optional<MediaProgress> paused =
+      record_becomes(key, [&](const MediaProgress& r) { return r.position_ms == stopped->position_ms; });
   ASSERT_TRUE(paused);
   Sleep(4500);
   EXPECT_EQ(record(key)->updated_at_ms, paused->updated_at_ms) << "nothing moved while paused";
 
   ASSERT_TRUE(player.set_position(300'000));
-  const std::optional<MediaProgress> sought = record_becomes(
-      key, [](const MediaProgress& r) { return r.position_ms == 300'000; }, 8s);
+  const std::optional<MediaProgress> sought =
+      record_becomes(key, [](const MediaProgress& r) { return r.position_ms == 300'000; });
   ASSERT_TRUE(sought);
-  Sleep(4500);
+  Sleep(4500);  // two passes
   EXPECT_EQ(record(key)->updated_at_ms, sought->updated_at_ms) << "one record for one seek";
   stop(*velmot);
 }
@@ -189,13 +189,14 @@ TEST_F(MediaWatchE2E, APlayerThatStopsAnsweringDoesNotHoldTheWatcher) {
   ASSERT_TRUE(player.started());
   auto velmot = start_velmot();
   ASSERT_TRUE(record("show:show:s02e01"));
-  ASSERT_TRUE(player.hang(30'000));
+  // Silent for longer than the deadline, so a watcher that waited for its answers would pass it.
+  ASSERT_TRUE(player.hang(static_cast<std::uint32_t>(2 * kDeadline.count())));
   Sleep(3000);  // a pass or two against the silent player
   const auto asked = std::chrono::steady_clock::now();
-  PostMessageW(velmot->find_window(L"QuorlinMessageWindow", 1s), WM_COMMAND, kExitCommand, 0);
+  PostMessageW(velmot->find_window(L"QuorlinMessageWindow"), WM_COMMAND, kExitCommand, 0);
   // At most a pass (each question gives up after 150 ms) and the two-second sleep.
-  EXPECT_EQ(velmot->wait_exit(10s), std::optional<DWORD>(0));
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+  EXPECT_EQ(velmot->wait_exit(), std::optional<DWORD>(0));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, kDeadline);
   player.kill();
 }
 

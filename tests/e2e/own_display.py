@@ -2,9 +2,9 @@
 """Runs a Windows end-to-end test program on virtual displays and in a Wine prefix of its own.
 
 For each --screen WIDTHxHEIGHT:DPIS it starts an X server (Xvfb) of that size on a display
-number the server picks itself, starts the prefix's Wine server (made at the first run and kept
-for the next), and runs the program with VELMOT_TEST_DPIS=DPIS in its environment; then it stops
-the Wine server and the X server again. The program sets the prefix's display scale itself for
+number the server picks itself, starts the prefix's Wine server (made at the first run by
+scripts/wine-prefix and kept for the next), and runs the program with VELMOT_TEST_DPIS=DPIS in
+its environment; then it stops the Wine server and the X server again. The program sets the prefix's display scale itself for
 each DPI before it starts velmot.exe. Nothing is shared with the other tests: they may run at
 the same time on their own display and prefix. Exit status: the first failing run's, else 0.
 """
@@ -35,17 +35,16 @@ def start_x_server(width, height):
 def run_on_screen(args, width, height, dpis):
     x_server, display = start_x_server(width, height)
     env = dict(os.environ, DISPLAY=display, WINEPREFIX=args.prefix, WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=", WINELOADER=WINE, VELMOT_TEST_DPIS=dpis)
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", WINELOADER=WINE, VELMOT_TEST_DPIS=dpis)
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, "env": env}
     try:
-        os.makedirs(args.prefix, exist_ok=True)
-        # One persistent server, started before anything else of the prefix (see scripts/test).
+        # Made (or checked) by scripts/wine-prefix while no server of it runs, then one persistent
+        # server for the program, booted away from its output (see scripts/test).
         subprocess.run([WINESERVER, "-k"], **quiet)
         subprocess.run([WINESERVER, "-w"], **quiet)
+        wine_prefix = os.path.join(os.path.dirname(os.path.abspath(args.wine_exec)), "wine-prefix")
+        subprocess.run([wine_prefix, args.prefix, "--quiet-audio"], env=env, stdin=subprocess.DEVNULL, check=True)
         subprocess.run([WINESERVER, "-p"], check=True, **quiet)
-        if not os.path.exists(os.path.join(args.prefix, "system.reg")):
-            print(f"own_display.py: creating the Wine prefix {args.prefix}", flush=True)
-            subprocess.run([WINE, "wineboot", "-i"], **quiet)
         subprocess.run([WINE, "wineboot"], **quiet)
         print(f"own_display.py: {width}x{height} on {display}, DPI {dpis}", flush=True)
         return subprocess.run([args.wine_exec, args.program] + args.program_args, env=env).returncode

@@ -22,8 +22,6 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr UINT kTrayCallback = WM_APP + 1;
 constexpr std::uint64_t kMinute = 60000;
 constexpr std::uint64_t kHour = 60 * kMinute;
@@ -143,7 +141,7 @@ class PanelE2E : public testing::Test {
     ASSERT_TRUE(encoded.ok());
     ASSERT_TRUE(os::write_file(os::path_join(data_folder(), "state.json"), *encoded, false).ok());
     velmot_ = std::make_unique<VelmotProcess>(dir_.path(), own_profile(local_app_data_));
-    message_window_ = velmot_->find_window(L"QuorlinMessageWindow", 20s);
+    message_window_ = velmot_->find_window(L"QuorlinMessageWindow");
     ASSERT_NE(message_window_, nullptr);
   }
 
@@ -155,30 +153,40 @@ class PanelE2E : public testing::Test {
 
   HWND open_panel() {
     click_tray_icon();
-    panel_ = velmot_->find_window(L"QuorlinPanelWindow", 10s);
+    panel_ = velmot_->find_window(L"QuorlinPanelWindow");
     EXPECT_NE(panel_, nullptr);
-    EXPECT_TRUE(wait_until([&] { return panel_ && IsWindowVisible(panel_); }, 5s));
+    EXPECT_TRUE(wait_until([&] { return panel_ && IsWindowVisible(panel_); }));
     settle();
     return panel_;
   }
 
-  // Lets the panel finish the paint it was asked for.
+  // Lets the panel finish the paint it was asked for, and the screen show it.
   void settle() const {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(panel_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-    Sleep(300);
+    SendMessageTimeoutW(panel_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &ignored);
+    settled_capture(panel_);
   }
 
   // The panel as the screen shows it. Under a loaded run the X server can show part of a newly
-  // exposed window unpainted (black) for a while, so this waits up to 5 s for the corners, which
-  // are always background, to come through.
+  // exposed window unpainted (black) for a while, so this waits for the corners, which are
+  // always background, to come through.
   Pixels capture() const {
-    Pixels p = capture_screen(client_rect_on_screen(panel_));
-    for (int i = 0; i < 50 && !corners_painted(p); ++i) {
-      Sleep(100);
-      p = capture_screen(client_rect_on_screen(panel_));
-    }
+    Pixels p;
+    wait_until([&] { return corners_painted(p = capture_screen(client_rect_on_screen(panel_))); });
     return p;
+  }
+
+  // Waits until velmot.exe's message window has handled every message posted to it so far: a
+  // change of the tone level, posted behind them, reaches state.json.
+  void handled_so_far() {
+    const int level = (++markers_ % 2) ? 25 : 50;
+    PostMessageW(message_window_, WM_COMMAND, level == 25 ? 1019 : 1020, 0);
+    ASSERT_TRUE(wait_until([&] {
+      Result<std::string> bytes = os::read_file(os::path_join(data_folder(), "state.json"));
+      if (!bytes) return false;
+      Result<storage::AppData> data = storage::decode_app_data(*bytes);
+      return data && data->alarm_volume_percent == level;
+    }));
   }
 
   static bool corners_painted(const Pixels& p) {
@@ -191,7 +199,7 @@ class PanelE2E : public testing::Test {
 
   void click_panel(int x, int y) const {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(panel_, WM_LBUTTONUP, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 5000, &ignored);
+    SendMessageTimeoutW(panel_, WM_LBUTTONUP, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, kDeadlineMs, &ignored);
     settle();
   }
 
@@ -201,12 +209,12 @@ class PanelE2E : public testing::Test {
     SetCursorPos(client.left + x, client.top + y);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(panel_, WM_MOUSEWHEEL, MAKEWPARAM(0, down ? -WHEEL_DELTA : WHEEL_DELTA),
-                        MAKELPARAM(client.left + x, client.top + y), SMTO_ABORTIFHUNG, 5000, &ignored);
+                        MAKELPARAM(client.left + x, client.top + y), SMTO_ABORTIFHUNG, kDeadlineMs, &ignored);
   }
 
   void quit() {
     PostMessageW(message_window_, WM_COMMAND, 1004, 0);
-    EXPECT_EQ(velmot_->wait_exit(30s), std::optional<DWORD>(0));
+    EXPECT_EQ(velmot_->wait_exit(), std::optional<DWORD>(0));
     EXPECT_EQ(velmot_->error_output(), "");
   }
 
@@ -216,6 +224,7 @@ class PanelE2E : public testing::Test {
   std::unique_ptr<VelmotProcess> velmot_;
   HWND message_window_ = nullptr;
   HWND panel_ = nullptr;
+  int markers_ = 0;
 };
 
 // Whether any pixel of the rectangle has the colour.
@@ -301,11 +310,11 @@ TEST_F(PanelE2E, PaintsTheShelvesAndTheCalendarWhereTheyBelongAndRepaintsChangeN
 
   EXPECT_TRUE(has_color(p, 28, 700, 400, 716, 0x77774C)) << "the warning line";
 
-  // A still state repainted for 10 s: every capture is the same picture.
+  // A still state repainted 40 times, over twenty seconds or more: every capture is the same picture.
   int differing = 0;
   for (int i = 0; i < 40; ++i) {
     InvalidateRect(panel_, nullptr, TRUE);
-    Sleep(250);
+    settle();
     if (capture().rgb != p.rgb) ++differing;
   }
   EXPECT_EQ(differing, 0);
@@ -373,8 +382,8 @@ TEST_F(PanelE2E, AClickOnACardMakesThePlayerSeekAndPlay) {
   open_panel();
   ASSERT_NE(panel_, nullptr);
   click_panel(card_x(0) + 64, 250);
-  EXPECT_TRUE(player.wait_for("SetPosition\t600000", 10s));
-  EXPECT_TRUE(player.wait_for("SetPlayState\t2", 10s));
+  EXPECT_TRUE(player.wait_for("SetPosition\t600000"));
+  EXPECT_TRUE(player.wait_for("SetPlayState\t2"));
   quit();
 }
 
@@ -383,7 +392,7 @@ TEST_F(PanelE2E, AClickOnACardMakesThePlayerSeekAndPlay) {
 class FocusThief {
  public:
   FocusThief() : thread_([this] { run(); }) {
-    wait_until([&] { return window_.load() != nullptr; }, 5s);
+    wait_until([&] { return window_.load() != nullptr; });
   }
   FocusThief(const FocusThief&) = delete;
   FocusThief& operator=(const FocusThief&) = delete;
@@ -393,7 +402,7 @@ class FocusThief {
   }
   void take_focus() const {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window_.load(), kTakeFocus, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    SendMessageTimeoutW(window_.load(), kTakeFocus, 0, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &ignored);
   }
 
  private:
@@ -432,38 +441,42 @@ TEST_F(PanelE2E, FocusLossHidesThePanelAndATrayClickWhileItIsShownLeavesItHidden
   FocusThief thief;
   const auto visible = [&] { return IsWindowVisible(panel_) != FALSE; };
 
+  // Gestures are told apart by their message times: a press more than
+  // PanelGesture::kPressSlackMs after the panel hid begins a gesture of its own.
+  const auto next_gesture = [] { Sleep(600); };
+
   thief.take_focus();  // a click elsewhere
-  ASSERT_TRUE(wait_until([&] { return !visible(); }, 5s));
-  Sleep(600);  // long enough that the next click is a gesture of its own
+  ASSERT_TRUE(wait_until([&] { return !visible(); }));
+  next_gesture();
   click_tray_icon();
-  ASSERT_TRUE(wait_until(visible, 5s)) << "a click on the icon shows the hidden panel";
+  ASSERT_TRUE(wait_until(visible)) << "a click on the icon shows the hidden panel";
 
   // The press on the icon takes the focus first, and the panel hides; the click then must not
   // show it again.
   thief.take_focus();
   click_tray_icon();
-  Sleep(1000);
+  handled_so_far();
   EXPECT_FALSE(visible());
 
   // "Open Velmot": opening the menu takes the focus from the shown panel as well.
-  Sleep(600);
+  next_gesture();
   click_tray_icon();
-  ASSERT_TRUE(wait_until(visible, 5s));
+  ASSERT_TRUE(wait_until(visible));
   const auto choose_open_velmot = [&] {
     PostMessageW(message_window_, kTrayCallback, 1, WM_RBUTTONDOWN);
     PostMessageW(message_window_, kTrayCallback, 1, WM_RBUTTONUP);
     HWND menu = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 5s));
+    ASSERT_TRUE(wait_until([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }));
     PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(menu); }, 5s));
+    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(menu); }));
   };
   choose_open_velmot();
-  Sleep(1000);
+  handled_so_far();
   EXPECT_FALSE(visible());
-  Sleep(600);
+  next_gesture();
   choose_open_velmot();
-  EXPECT_TRUE(wait_until(visible, 5s)) << "\"Open Velmot\" shows the hidden panel";
+  EXPECT_TRUE(wait_until(visible)) << "\"Open Velmot\" shows the hidden panel";
   quit();
 }
 

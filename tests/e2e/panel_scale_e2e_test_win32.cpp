@@ -26,8 +26,6 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr UINT kTrayCallback = WM_APP + 1;
 constexpr std::uint64_t kMinute = 60000;
 constexpr std::uint64_t kHour = 60 * kMinute;
@@ -177,40 +175,38 @@ class PanelScaleE2E : public testing::Test {
     ASSERT_TRUE(encoded.ok());
     ASSERT_TRUE(os::write_file(os::path_join(data_folder(), "state.json"), *encoded, false).ok());
     velmot_ = std::make_unique<VelmotProcess>(dir_.path(), own_profile(local_app_data_));
-    message_window_ = velmot_->find_window(L"QuorlinMessageWindow", 30s);
+    message_window_ = velmot_->find_window(L"QuorlinMessageWindow");
     ASSERT_NE(message_window_, nullptr) << velmot_->error_output();
   }
 
   void open_panel() {
     PostMessageW(message_window_, kTrayCallback, 1, WM_LBUTTONDOWN);
     PostMessageW(message_window_, kTrayCallback, 1, WM_LBUTTONUP);
-    panel_ = velmot_->find_window(L"QuorlinPanelWindow", 30s);
+    panel_ = velmot_->find_window(L"QuorlinPanelWindow");
     ASSERT_NE(panel_, nullptr);
-    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(panel_) != FALSE; }, 30s));
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(panel_) != FALSE; }));
     settle();
   }
 
   void settle() const {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(panel_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    SendMessageTimeoutW(panel_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &ignored);
   }
 
   // The client area once `painted` holds for it (the pictures arrive from their own thread, and a
   // loaded X server can show a new window black for a while).
   Pixels capture_when(const std::function<bool(const Pixels&)>& painted) const {
     Pixels p;
-    wait_until(
-        [&] {
-          p = capture_screen(client_rect_on_screen(panel_));
-          return p.width > 16 && p.height > 16 && painted(p);
-        },
-        30s);
+    wait_until([&] {
+      p = capture_screen(client_rect_on_screen(panel_));
+      return p.width > 16 && p.height > 16 && painted(p);
+    });
     return p;
   }
 
   void quit() {
     PostMessageW(message_window_, WM_COMMAND, 1004, 0);
-    EXPECT_EQ(velmot_->wait_exit(60s), std::optional<DWORD>(0));
+    EXPECT_EQ(velmot_->wait_exit(), std::optional<DWORD>(0));
     EXPECT_EQ(velmot_->error_output(), "");
     velmot_.reset();
   }
@@ -317,7 +313,7 @@ void PanelScaleE2E::check_panel(int prefix_dpi) {
   SetCursorPos(over_calendar.x, over_calendar.y);
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(panel_, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(over_calendar.x, over_calendar.y),
-                      SMTO_ABORTIFHUNG, 5000, &ignored);
+                      SMTO_ABORTIFHUNG, kDeadlineMs, &ignored);
   const Pixels scrolled = capture_when([&](const Pixels& shot) { return time_line(shot) != first_row; });
   EXPECT_NE(time_line(scrolled), first_row) << "the calendar moved by one row";
 
@@ -331,15 +327,15 @@ void PanelScaleE2E::check_panel(int prefix_dpi) {
   clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
-  EXPECT_TRUE(player.wait_for("SetPosition\t600000", 30s));
+  EXPECT_TRUE(player.wait_for("SetPosition\t600000"));
 }
 
 void PanelScaleE2E::check_dialog(int dpi, WPARAM command, const wchar_t* class_name, int width, int height,
                                  const std::string& name) {
   PostMessageW(message_window_, WM_COMMAND, command, 0);
-  HWND dialog = velmot_->find_window(class_name, 30s);
+  HWND dialog = velmot_->find_window(class_name);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(wait_until([&] { return IsWindowVisible(dialog) != FALSE; }, 30s));
+  ASSERT_TRUE(wait_until([&] { return IsWindowVisible(dialog) != FALSE; }));
   RECT r{};
   GetWindowRect(dialog, &r);
   const RECT work = primary_work_area();
@@ -365,14 +361,12 @@ void PanelScaleE2E::check_dialog(int dpi, WPARAM command, const wchar_t* class_n
   }
   EXPECT_GE(children, 6);
   // Every control painted before the picture is taken.
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
   RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Sleep(500);
+  settled_capture(dialog);
   EXPECT_TRUE(save_screenshot(r, screenshot_folder() + "\\" + name + "-" + std::to_string(dpi) + "dpi-" +
                                      screen_name() + ".png"));
   PostMessageW(dialog, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(wait_until([&] { return !IsWindow(dialog); }, 30s));
+  EXPECT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
 }
 
 TEST_F(PanelScaleE2E, AtEachScaleThePanelAndTheDialogsFitAndKeepTheirContentsInPlace) {

@@ -20,8 +20,6 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 // This process's own handles, counted in the system-wide list.
 std::size_t own_handle_count() {
   std::vector<std::uint8_t> list(1 << 20);

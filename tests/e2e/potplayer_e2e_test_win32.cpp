@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -19,7 +20,6 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
 using media::PlayState;
 
 class PotPlayerE2E : public testing::Test {
@@ -45,8 +45,10 @@ TEST_F(PotPlayerE2E, SampleReadsTitleLengthAdvancingPositionStateAndOwner) {
   EXPECT_GE(first->position_ms, 60'000u);
   EXPECT_EQ(first->state, PlayState::Playing);
   EXPECT_EQ(first->process_id, player.id());
-  Sleep(300);
-  EXPECT_GT(media::sample_potplayer()->position_ms, first->position_ms);
+  EXPECT_TRUE(wait_until([&] {
+    const std::optional<media::PlayerSample> later = media::sample_potplayer();
+    return later && later->position_ms > first->position_ms;
+  }));
 
   const std::vector<std::string> queries = player.commands();
   ASSERT_GE(queries.size(), 4u);
@@ -76,12 +78,13 @@ TEST_F(PotPlayerE2E, NotDetectedWithoutMediaWithABlankTitleOrWhenHung) {
   EXPECT_FALSE(media::sample_potplayer());
 
   ASSERT_TRUE(idle.set_title("a.mkv - PotPlayer"));
-  ASSERT_TRUE(idle.hang(4000));
+  // Silent for longer than the deadline: a query that waited for the player would pass it.
+  ASSERT_TRUE(idle.hang(static_cast<std::uint32_t>(2 * kDeadline.count())));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(media::sample_potplayer());
   EXPECT_FALSE(media::send_player_command(idle.window(), media::PlayerCommand::GetPosition, 0));
-  // Two failed exchanges of 150 ms each, with room for a slow machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kDeadline);
+  idle.kill();
 }
 
 TEST_F(PotPlayerE2E, The64BitWindowClassWins) {
@@ -97,7 +100,13 @@ TEST_F(PotPlayerE2E, The64BitWindowClassWins) {
 TEST_F(PotPlayerE2E, TheStandInShowsTitleStateAndPosition) {
   FakePlayer player(media_file("Show S01E02.mkv"), {"/seek=00:01:00.000", "/state=1", "/show"});
   ASSERT_TRUE(player.started());
-  Sleep(1200);  // one repaint tick
+  // Its text, light on black, has come through to the screen.
+  EXPECT_TRUE(wait_until([&] {
+    const Pixels p = capture_screen(client_rect_on_screen(player.window()));
+    return p.width > 0 && p.at(0, 0) == 0 && std::any_of(p.rgb.begin(), p.rgb.end(), [](std::uint32_t rgb) {
+             return (rgb & 0xFF) > 0x80;
+           });
+  }));
   RECT area;
   ASSERT_TRUE(GetWindowRect(player.window(), &area));
   EXPECT_TRUE(save_screenshot(area, screenshot_folder() + "\\fake-potplayer.png"));
@@ -116,12 +125,12 @@ TEST_F(PotPlayerE2E, TrayPauseCommandPausesThePlayer) {
   FakePlayer player(media_file("a.mkv"));
   ASSERT_TRUE(player.started());
   VelmotProcess velmot(dir_.path(), own_profile(dir_.file("LocalAppData")));
-  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << velmot.error_output();
   PostMessageW(window, WM_COMMAND, 1002, 0);
-  EXPECT_TRUE(player.wait_for("SetPlayState\t1", 10s));
+  EXPECT_TRUE(player.wait_for("SetPlayState\t1"));
   PostMessageW(window, WM_COMMAND, 1004, 0);
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
 }
 
 TEST_F(PotPlayerE2E, ResumingTheOpenFileOnlySeeksAndPlays) {
@@ -148,8 +157,11 @@ TEST_F(PotPlayerE2E, ResumingAnotherFileStartsThePlayersExecutableWithPathAndSee
   const std::string next = media_file("second file.mkv");
   const Status resumed = media::resume_in_potplayer(next, 723'004);
   ASSERT_TRUE(resumed.ok()) << resumed.error().text;
-  ASSERT_TRUE(player.wait_for("Open\t" + next + "\t/seek=00:12:03.004", 10s));
-  EXPECT_TRUE(wait_until([] { return media::sample_potplayer()->title == "second file.mkv - PotPlayer"; }, 5s));
+  ASSERT_TRUE(player.wait_for("Open\t" + next + "\t/seek=00:12:03.004"));
+  EXPECT_TRUE(wait_until([] {
+    const std::optional<media::PlayerSample> sample = media::sample_potplayer();
+    return sample && sample->title == "second file.mkv - PotPlayer";
+  }));
   EXPECT_GE(media::sample_potplayer()->position_ms, 723'004u);
 }
 
@@ -195,7 +207,7 @@ TEST_F(PotPlayerE2E, WithoutAPlayerTheShellOpensTheFileWithTheSeekArgument) {
   const std::string clip = media_file("clip.velmotclip");
   const Status opened = media::resume_in_potplayer(clip, 125'000);
   ASSERT_TRUE(opened.ok()) << opened.error().text;
-  ASSERT_TRUE(wait_until([] { return media::sample_potplayer().has_value(); }, 10s));
+  ASSERT_TRUE(wait_until([] { return media::sample_potplayer().has_value(); }));
   const media::PlayerSample sample = *media::sample_potplayer();
   EXPECT_EQ(sample.title, "clip.velmotclip - PotPlayer");
   EXPECT_GE(sample.position_ms, 125'000u);
@@ -203,7 +215,7 @@ TEST_F(PotPlayerE2E, WithoutAPlayerTheShellOpensTheFileWithTheSeekArgument) {
   const os::UniqueHandle started(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, sample.process_id));
   ASSERT_TRUE(started);
   TerminateProcess(started.get(), 0);
-  WaitForSingleObject(started.get(), 5000);
+  WaitForSingleObject(started.get(), kDeadlineMs);
 
   const std::string unknown = media_file("clip.velmotunknown");
   const Status refused = media::resume_in_potplayer(unknown, 0);

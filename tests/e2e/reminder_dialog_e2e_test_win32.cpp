@@ -19,8 +19,6 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr WPARAM kOpenReminderDialog = 1008;
 constexpr WORD kAddReminder = 2101;
 constexpr WORD kCancel = 2102;
@@ -46,38 +44,37 @@ std::string class_of(HWND window) {
 std::string text_of(HWND window) {
   wchar_t text[512] = {};
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &ignored);
+  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, kDeadlineMs, &ignored);
   return os::narrow(text);
 }
 
 void set_text(HWND window, const std::string& text) {
   const std::wstring wide = os::widen(text);
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
+  SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG, kDeadlineMs,
+                      &ignored);
 }
 
 class ReminderDialogE2E : public testing::Test {
  protected:
   void SetUp() override {
     velmot_ = std::make_unique<VelmotProcess>(dir_.path(), own_profile(local_app_data_));
-    window_ = velmot_->find_window(L"QuorlinMessageWindow", 20s);
+    window_ = velmot_->find_window(L"QuorlinMessageWindow");
     ASSERT_NE(window_, nullptr) << velmot_->error_output();
   }
   void TearDown() override {
     PostMessageW(window_, WM_COMMAND, 1004, 0);
-    EXPECT_EQ(velmot_->wait_exit(30s), std::optional<DWORD>(0));
+    EXPECT_EQ(velmot_->wait_exit(), std::optional<DWORD>(0));
     EXPECT_EQ(velmot_->error_output(), "");
   }
 
   // Opens the dialog and finds its two edit fields.
   void open() {
     PostMessageW(window_, WM_COMMAND, kOpenReminderDialog, 0);
-    ASSERT_TRUE(wait_until(
-        [&] {
-          dialog_ = FindWindowW(L"QuorlinReminderDialog", nullptr);
-          return dialog_ && IsWindowVisible(dialog_);
-        },
-        10s));
+    ASSERT_TRUE(wait_until([&] {
+      dialog_ = FindWindowW(L"QuorlinReminderDialog", nullptr);
+      return dialog_ && IsWindowVisible(dialog_);
+    }));
     std::vector<HWND> edits;
     for (HWND child : children_of(dialog_)) {
       if (class_of(child) == "Edit") edits.push_back(child);
@@ -113,7 +110,7 @@ TEST_F(ReminderDialogE2E, ShowsItsSixControlsAndRefusesMinutesOutsideOneWeek) {
   EXPECT_EQ(controls, (std::vector<std::string>{"Static:Reminder title", "Edit:Reminder", "Static:Minutes from now",
                                                 "Edit:30", "Button:Add reminder", "Button:Cancel"}));
   EXPECT_TRUE(GetWindowLongPtrW(minutes_, GWL_STYLE) & ES_NUMBER);
-  Sleep(300);
+  settled_capture(dialog_);
   RECT area{};
   GetWindowRect(dialog_, &area);
   EXPECT_TRUE(save_screenshot(area, screenshot_folder() + "\\reminder-dialog.png"));
@@ -131,19 +128,19 @@ TEST_F(ReminderDialogE2E, ShowsItsSixControlsAndRefusesMinutesOutsideOneWeek) {
     set_text(minutes_, minutes);
     press(kAddReminder);
     HWND box = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (box = FindWindowW(L"#32770", L"Reminder details needed")) != nullptr; }, 10s));
+    ASSERT_TRUE(wait_until([&] { return (box = FindWindowW(L"#32770", L"Reminder details needed")) != nullptr; }));
     std::vector<std::string> texts;
     for (HWND child : children_of(box)) texts.push_back(text_of(child));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Enter a reminder title and a time from 1 to 10080 minutes."),
               texts.end());
     EXPECT_EQ(GetWindow(box, GW_OWNER), dialog_);
     if (!box_saved) {
-      Sleep(300);
+      settled_capture(box);
       GetWindowRect(box, &area);
       box_saved = save_screenshot(area, screenshot_folder() + "\\reminder-message-box.png");
     }
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }, 5s));
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }));
     EXPECT_TRUE(IsWindowVisible(dialog_));
   }
   EXPECT_TRUE(box_saved);
@@ -157,9 +154,9 @@ TEST_F(ReminderDialogE2E, ATrimmedTitleIsStoredFifteenMinutesAheadAndTheDialogCl
   set_text(minutes_, "15");
   const std::uint64_t before = os::now_ms();
   press(kAddReminder);
-  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog_); }, 10s));
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog_); }));
   const std::uint64_t after = os::now_ms();
-  ASSERT_TRUE(wait_until([&] { return stored_local_events() == 1; }, 10s));
+  ASSERT_TRUE(wait_until([&] { return stored_local_events() == 1; }));
   const storage::AppData data =
       *storage::decode_app_data(*os::read_file(os::path_join(local_app_data_, "Quorlin\\state.json")));
   const storage::CalendarEvent& e = data.calendar_events.begin()->second;
@@ -175,7 +172,7 @@ TEST_F(ReminderDialogE2E, CancelThenReopenShowsTheInitialTexts) {
   set_text(title_, "Something else");
   set_text(minutes_, "5");
   press(kCancel);
-  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog_); }, 10s));
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog_); }));
   open();
   ASSERT_NE(dialog_, nullptr);
   EXPECT_EQ(text_of(title_), "Reminder");

@@ -15,24 +15,22 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(TrayIconE2E, TaskbarCreatedTwiceWithTheIconPresentKeepsItUntilExit) {
   test_support::TempDir dir;
   VelmotProcess velmot(dir.path(), own_profile(dir.file("LocalAppData")));
-  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << velmot.error_output();
-  ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 10s));
+  ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }));
 
   const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
   for (int i = 0; i < 2; ++i) {
     DWORD_PTR answer = 1;
-    ASSERT_TRUE(SendMessageTimeoutW(window, taskbar_created, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(window, taskbar_created, 0, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &answer));
     EXPECT_EQ(answer, 0u);
   }
   EXPECT_TRUE(tray_icon_present(window, 1));
   PostMessageW(window, WM_COMMAND, 1004, 0);  // "Exit", as the tray menu posts it
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   EXPECT_FALSE(tray_icon_present(window, 1));
   EXPECT_EQ(velmot.error_output(), "");
 }

@@ -30,8 +30,7 @@ class VelmotE2E : public testing::Test {
   EnvChanges own_profile() const { return profile_.environment(); }
   std::optional<storage::AppData> read_state() const { return profile_.read_state(); }
   bool state_becomes(const std::function<bool(const storage::AppData&)>& condition) const {
-    // Generous: many Wine processes share the machine during a test run.
-    return profile_.state_becomes(condition, 30s);
+    return profile_.state_becomes(condition);
   }
 
   void write_state(const std::string& json) const {
@@ -68,17 +67,17 @@ TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndFlushesTheCloud
 
   VelmotProcess first(dir_.path(), env);
   ASSERT_TRUE(first.started());
-  HWND window = first.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = first.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << first.error_output();
   EXPECT_EQ(FindWindowW(L"QuorlinMessageWindow", nullptr), window);
-  ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 10s));
+  ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }));
   ASSERT_TRUE(os::file_info(state_path())->exists);  // written once at start
   const std::string stored = *os::read_file(state_path());
   const std::int64_t stored_time = os::file_info(state_path())->modified_unix_seconds;
 
   VelmotProcess second(dir_.path(), env);
   ASSERT_TRUE(second.started());
-  EXPECT_EQ(second.wait_exit(10s), std::optional<DWORD>(0));
+  EXPECT_EQ(second.wait_exit(), std::optional<DWORD>(0));
   EXPECT_EQ(count_windows_of(second.id()), 0);
   EXPECT_EQ(*os::read_file(state_path()), stored);
   EXPECT_EQ(os::file_info(state_path())->modified_unix_seconds, stored_time);
@@ -92,7 +91,7 @@ TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndFlushesTheCloud
   EXPECT_EQ(read_device_file(devices)->alarm_lead_minutes, 5u);
 
   PostMessageW(window, WM_COMMAND, 1004, 0);  // "Exit", as the menu posts it
-  EXPECT_EQ(first.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_EQ(first.wait_exit(), std::optional<DWORD>(0));
   EXPECT_FALSE(tray_icon_present(window, 1));
   EXPECT_EQ(first.error_output(), "");
   std::optional<storage::AppData> flushed = read_device_file(devices);
@@ -103,7 +102,7 @@ TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndFlushesTheCloud
 TEST_F(VelmotE2E, MenuCommandsChangeTheStoredSettingsAndAddReminders) {
   write_state(state_with_snooze(5, 15));
   VelmotProcess velmot(dir_.path(), own_profile());
-  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << velmot.error_output();
 
   PostMessageW(window, WM_COMMAND, 1018, 0);
@@ -141,7 +140,7 @@ TEST_F(VelmotE2E, MenuCommandsChangeTheStoredSettingsAndAddReminders) {
   }
 
   PostMessageW(window, WM_COMMAND, 1004, 0);
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
 }
 
 TEST_F(VelmotE2E, NewerSchemaIsRefusedBeforeAnyWorkerOrWindow) {
@@ -149,7 +148,7 @@ TEST_F(VelmotE2E, NewerSchemaIsRefusedBeforeAnyWorkerOrWindow) {
   write_state(newer);
   VelmotProcess velmot(dir_.path(), own_profile());
   ASSERT_TRUE(velmot.started());
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(1));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(1));
   EXPECT_EQ(velmot.error_output(),
             "Could not open Velmot storage: Quorlin data uses schema version 7, newer than this app supports (6). "
             "Update Quorlin before opening this data.\n");
@@ -161,48 +160,50 @@ TEST_F(VelmotE2E, WithoutLocalAppDataTheCurrentFolderHoldsTheData) {
   EnvChanges env = own_profile();
   env["LOCALAPPDATA"] = std::nullopt;
   VelmotProcess velmot(dir_.path(), env);
-  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << velmot.error_output();
   EXPECT_TRUE(os::file_info(dir_.file(".quorlin-data\\state.json"))->exists);
   EXPECT_FALSE(os::file_info(local_app_data_)->exists);
   PostMessageW(window, WM_COMMAND, 1004, 0);
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
 }
 
 TEST_F(VelmotE2E, SessionEndIsIgnoredWhenVetoedAndEndsTheProcessWhenReal) {
   VelmotProcess velmot(dir_.path(), own_profile());
-  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << velmot.error_output();
   const std::string stored = *os::read_file(state_path());
 
   DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &answer));
   EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
-  ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, FALSE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, FALSE, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &answer));
+  // The message has been handled; a while of watching shows that nothing it began ends the process.
   EXPECT_EQ(velmot.wait_exit(1500ms), std::nullopt);
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(*os::read_file(state_path()), stored);
 
-  ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &answer));
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &answer));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   EXPECT_EQ(velmot.error_output(), "");
 }
 
 TEST_F(VelmotE2E, TaskbarCreatedBringsTheIconBack) {
   VelmotProcess velmot(dir_.path(), own_profile());
-  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << velmot.error_output();
-  ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 10s));
+  ASSERT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }));
 
-  // The shell forgets the icon, as a restarted shell would, then announces itself.
+  // The shell forgets the icon, as a restarted shell would, then announces itself. velmot.exe
+  // still counts its icon as added, so its retry timer leaves it alone: only the announcement
+  // brings it back.
   ASSERT_TRUE(remove_tray_icon(window, 1));
   ASSERT_FALSE(tray_icon_present(window, 1));
   PostMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  // Well before the 4-second retry timer could have done it.
-  EXPECT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 2s));
+  EXPECT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }));
 
   PostMessageW(window, WM_COMMAND, 1004, 0);
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
 }
 
 RECT window_rect(HWND window) {
@@ -213,15 +214,15 @@ RECT window_rect(HWND window) {
 
 TEST_F(VelmotE2E, PanelTogglesAndDialogsOpenCentredOnceEach) {
   VelmotProcess velmot(dir_.path(), own_profile());
-  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << velmot.error_output();
   const int screen_width = GetSystemMetrics(SM_CXSCREEN);
   const int screen_height = GetSystemMetrics(SM_CYSCREEN);
 
   PostMessageW(window, WM_COMMAND, 1001, 0);  // "Open Velmot"
-  HWND panel = velmot.find_window(L"QuorlinPanelWindow", 10s);
+  HWND panel = velmot.find_window(L"QuorlinPanelWindow");
   ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(wait_until([&] { return IsWindowVisible(panel) != FALSE; }, 5s));
+  ASSERT_TRUE(wait_until([&] { return IsWindowVisible(panel) != FALSE; }));
   // At 96 DPI, 12 pixels from the bottom right corner of the work area (the virtual display
   // has no taskbar, so the notification area counts as at the bottom right).
   RECT work{};
@@ -234,9 +235,9 @@ TEST_F(VelmotE2E, PanelTogglesAndDialogsOpenCentredOnceEach) {
   EXPECT_TRUE(GetWindowLongPtrW(panel, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
   PostMessageW(window, WM_COMMAND, 1001, 0);  // visible: hides it
-  EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(panel); }, 5s));
+  EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(panel); }));
   PostMessageW(window, kTrayCallback, 1, WM_LBUTTONUP);  // a left click shows the same panel again
-  EXPECT_TRUE(wait_until([&] { return IsWindowVisible(panel) != FALSE; }, 5s));
+  EXPECT_TRUE(wait_until([&] { return IsWindowVisible(panel) != FALSE; }));
   EXPECT_EQ(velmot.find_window(L"QuorlinPanelWindow", 0ms), panel);
 
   struct Dialog {
@@ -248,9 +249,9 @@ TEST_F(VelmotE2E, PanelTogglesAndDialogsOpenCentredOnceEach) {
   for (const Dialog& d : {Dialog{1008, L"QuorlinReminderDialog", L"Add a local reminder", 350, 190},
                           Dialog{1003, L"QuorlinCalendarSettingsDialog", L"Calendar subscriptions", 680, 330}}) {
     PostMessageW(window, WM_COMMAND, d.command, 0);
-    HWND dialog = velmot.find_window(d.class_name, 10s);
+    HWND dialog = velmot.find_window(d.class_name);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(dialog) != FALSE; }, 5s));
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(dialog) != FALSE; }));
     wchar_t title[64] = {};
     GetWindowTextW(dialog, title, 64);
     EXPECT_STREQ(title, d.title);
@@ -263,16 +264,16 @@ TEST_F(VelmotE2E, PanelTogglesAndDialogsOpenCentredOnceEach) {
 
     ShowWindow(dialog, SW_HIDE);
     PostMessageW(window, WM_COMMAND, d.command, 0);  // opening again shows the same dialog
-    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(dialog) != FALSE; }, 5s));
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(dialog) != FALSE; }));
     EXPECT_EQ(velmot.find_window(d.class_name, 0ms), dialog);
   }
 
   // The test sound plays on its own thread; "Exit" with the panel and both dialogs open still
   // ends the process. (Under Wine without a window manager each visible window takes about two
-  // seconds to go, hence the generous wait.)
+  // seconds to go.)
   PostMessageW(window, WM_COMMAND, 1028, 0);
   PostMessageW(window, WM_COMMAND, 1004, 0);
-  EXPECT_EQ(velmot.wait_exit(30s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   EXPECT_EQ(velmot.error_output(), "");
 }
 
@@ -281,18 +282,17 @@ Pixels open_and_capture_tray_menu(HWND window, const std::string& png_path = {})
   SetCursorPos(200, 120);
   PostMessageW(window, kTrayCallback, 1, WM_RBUTTONUP);
   HWND menu = nullptr;
-  if (!wait_until([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }, 5s)) return {};
-  Sleep(300);  // let it finish painting
+  if (!wait_until([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); })) return {};
+  Pixels pixels = settled_capture(menu);
   RECT area{};
   GetWindowRect(menu, &area);
-  Pixels pixels = capture_screen(area);
   if (!png_path.empty()) {
     EXPECT_TRUE(save_screenshot(area, png_path + ".png"));
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     EXPECT_TRUE(save_screenshot(screen, png_path + "-screen.png"));
   }
   PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(menu); }, 5s));
+  EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(menu); }));
   return pixels;
 }
 
@@ -308,7 +308,7 @@ TEST_F(VelmotE2E, TrayMenuChecksTheSnoozePairInEffect) {
     SCOPED_TRACE(std::to_string(c.stored_short) + " / " + std::to_string(c.stored_long));
     write_state(state_with_snooze(c.stored_short, c.stored_long));
     VelmotProcess velmot(dir_.path(), own_profile());
-    HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+    HWND window = velmot.find_window(L"QuorlinMessageWindow");
     ASSERT_NE(window, nullptr) << velmot.error_output();
     const bool keep_pictures = c.stored_short == 90;
     const Pixels menu = open_and_capture_tray_menu(window, keep_pictures ? screenshot_folder() + "\\tray-menu" : "");
@@ -328,7 +328,7 @@ TEST_F(VelmotE2E, TrayMenuChecksTheSnoozePairInEffect) {
       EXPECT_EQ(checked_menu_items(open_and_capture_tray_menu(window)), std::vector<int>{15});
     }
     PostMessageW(window, WM_COMMAND, 1004, 0);
-    EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+    EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   }
 }
 

@@ -13,20 +13,18 @@
 namespace velmot::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(ReleaseZip, UnpackedVelmotStartsAndExitsWithCodeZeroOnExit) {
   test_support::TempDir dir;
   const std::string local_app_data = dir.file("LocalAppData");
   VelmotProcess velmot(dir.path(), own_profile(local_app_data), windows_path(VELMOT_RELEASE_DIR "/velmot.exe"));
   ASSERT_TRUE(velmot.started());
-  HWND window = velmot.find_window(L"QuorlinMessageWindow", 20s);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
   ASSERT_NE(window, nullptr) << velmot.error_output();
-  EXPECT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }, 10s));
+  EXPECT_TRUE(wait_until([&] { return tray_icon_present(window, 1); }));
   EXPECT_TRUE(os::file_info(local_app_data + "\\Quorlin\\state.json")->exists);
 
   PostMessageW(window, WM_COMMAND, 1004, 0);  // "Exit", as the tray menu posts it
-  EXPECT_EQ(velmot.wait_exit(20s), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   EXPECT_EQ(velmot.error_output(), "");
 }
 
