@@ -19,7 +19,8 @@ std::uint64_t alarm_moment(const storage::CalendarEvent& event, std::uint32_t le
 }
 
 bool is_due(const storage::CalendarEvent& event, std::uint32_t lead_minutes, std::uint64_t now) {
-  return !event.alarm_acknowledged && event.end_ms >= now && now >= alarm_moment(event, lead_minutes);
+  return !event.alarm_acknowledged && (event.end_ms >= now || event.snooze_until_ms) &&
+         now >= alarm_moment(event, lead_minutes);
 }
 
 std::optional<DueAlarm> next_due_alarm(const storage::EventMap& events, std::uint32_t lead_minutes, std::uint64_t now) {

@@ -22,7 +22,9 @@ std::uint64_t alarm_window_start(const storage::CalendarEvent& event, std::uint3
 // snooze_until_ms when the alarm is snoozed (the lead time then no longer applies), otherwise
 // the start of the alarm window.
 std::uint64_t alarm_moment(const storage::CalendarEvent& event, std::uint32_t lead_minutes);
-// Not acknowledged, not ended (end_ms >= now) and its moment reached.
+// Not acknowledged and its moment reached, while the event has not ended (end_ms >= now) or a
+// snooze is pending: a snooze that reaches past the end still rings (an event without an end
+// ends at its start, a local reminder 15 minutes after it), until the event is forgotten.
 bool is_due(const storage::CalendarEvent& event, std::uint32_t lead_minutes, std::uint64_t now);
 
 // What the alarm box needs of the event that rings.

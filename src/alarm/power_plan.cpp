@@ -61,10 +61,10 @@ PowerWants power_wants(const storage::AppData& data, std::uint64_t now) {
   const std::uint32_t lead = data.alarm_lead_minutes;
   PowerWants wants;
   for (const auto& [id, event] : data.calendar_events) {
-    if (event.end_ms < now) continue;
-    if (now >= alarm_window_start(event, lead)) wants.awake = true;
+    if (event.end_ms >= now && now >= alarm_window_start(event, lead)) wants.awake = true;
+    // Woken for a moment only when the alarm will ring then: a snooze past the end does.
     const std::uint64_t moment = alarm_moment(event, lead);
-    if (event.alarm_acknowledged || moment <= now || moment > event.end_ms) continue;
+    if (moment <= now || !is_due(event, lead, moment)) continue;
     if (!wants.wake_at || moment < *wants.wake_at) wants.wake_at = moment;
   }
   return wants;

@@ -28,8 +28,8 @@ struct PowerWants {
   // Some event that has not ended has reached the start of its alarm window; acknowledged and
   // snoozed events count too, so the machine stays awake until the event ends.
   bool awake = false;
-  // The smallest alarm moment after `now` among events not acknowledged and not ended whose
-  // moment is not after their end.
+  // The smallest alarm moment after `now` of an event that will be due at that moment (not
+  // acknowledged, and its moment not after its end unless it is a snooze).
   std::optional<std::uint64_t> wake_at;
   bool operator==(const PowerWants&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "alarm_events.h"
@@ -16,16 +17,24 @@ struct DueCase {
   storage::CalendarEvent event;
   std::uint32_t lead_minutes;
   std::uint64_t first_due;  // due from here on, and not one ms before
+  bool due_after_end;       // a pending snooze rings even once the event has ended
 };
 
 const DueCase kDueCases[] = {
-    {"LeadBeforeStart", event("a", kTen, kTen + kHour), 5, kTen - 5 * kMinute},
-    {"LeadBeforeAlarmAt", with_alarm_at(event("a", kTen, kTen + kHour), kTen - 30 * kMinute), 5, kTen - 35 * kMinute},
+    {"LeadBeforeStart", event("a", kTen, kTen + kHour), 5, kTen - 5 * kMinute, false},
+    {"LeadBeforeAlarmAt", with_alarm_at(event("a", kTen, kTen + kHour), kTen - 30 * kMinute), 5, kTen - 35 * kMinute,
+     false},
     {"SnoozeIgnoresTheLead", snoozed_until(event("a", kTen, kTen + kHour), kTen + 20 * kMinute), 30,
-     kTen + 20 * kMinute},
+     kTen + 20 * kMinute, true},
     {"SnoozeBeforeTheWindow", snoozed_until(event("a", kTen, kTen + kHour), kTen - 50 * kMinute), 5,
-     kTen - 50 * kMinute},
-    {"LeadLongerThanTheEpoch", event("a", 3 * kMinute, kHour), 5, 0},
+     kTen - 50 * kMinute, true},
+    {"LeadLongerThanTheEpoch", event("a", 3 * kMinute, kHour), 5, 0, false},
+    // Without DTEND an event ends at its start: any snooze reaches past the end.
+    {"SnoozePastTheEndOfAnEventWithoutEnd", snoozed_until(event("a", kTen, kTen), kTen + 5 * kMinute), 5,
+     kTen + 5 * kMinute, true},
+    // A local reminder lasts 15 minutes; a 30-minute snooze of its alarm ends after it.
+    {"SnoozePastTheEndOfAReminder", snoozed_until(event("a", kTen, kTen + 15 * kMinute), kTen + 25 * kMinute), 5,
+     kTen + 25 * kMinute, true},
 };
 
 class AlarmDue : public testing::TestWithParam<DueCase> {};
@@ -37,8 +46,8 @@ TEST_P(AlarmDue, FromItsMomentOn) {
     EXPECT_FALSE(is_due(c.event, c.lead_minutes, c.first_due - 1));
   }
   EXPECT_TRUE(is_due(c.event, c.lead_minutes, c.first_due));
-  EXPECT_TRUE(is_due(c.event, c.lead_minutes, c.event.end_ms));
-  EXPECT_FALSE(is_due(c.event, c.lead_minutes, c.event.end_ms + 1));
+  const std::uint64_t after_end = std::max(c.event.end_ms, c.first_due) + 1;
+  EXPECT_EQ(is_due(c.event, c.lead_minutes, after_end), c.due_after_end);
   EXPECT_FALSE(is_due(acknowledged(c.event), c.lead_minutes, c.first_due));
 }
 

@@ -144,6 +144,38 @@ TEST_P(AlarmAnswered, IsStoredAtTheAnswerTime) {
 INSTANTIATE_TEST_SUITE_P(Alarm, AlarmAnswered, testing::ValuesIn(kAnswerCases),
                          [](const testing::TestParamInfo<AnswerCase>& i) { return std::string(i.param.name); });
 
+// An event without DTEND ends at its start, so the snooze reaches past the end; it rings again
+// all the same, and once more after a second snooze, until it is acknowledged.
+TEST_F(AlarmPass, ASnoozePastTheEndRingsAgain) {
+  add_event(event("a", kTen, kTen));
+  answers_ = {AlarmAnswer::snooze_short, AlarmAnswer::snooze_long, AlarmAnswer::acknowledge};
+  now_ = kTen;
+  pass();
+  ASSERT_EQ(stored().calendar_events.at("a").snooze_until_ms, kTen + 5 * kMinute);
+  now_ = kTen + 5 * kMinute - 1;
+  pass();
+  EXPECT_EQ(rings_.size(), 1u);
+  now_ = kTen + 5 * kMinute;
+  pass();
+  EXPECT_EQ(rings_.size(), 2u);
+  EXPECT_EQ(stored().calendar_events.at("a").snooze_until_ms, kTen + 15 * kMinute);
+  now_ = kTen + 15 * kMinute;
+  pass();
+  EXPECT_EQ(rings_.size(), 3u);
+  EXPECT_TRUE(stored().calendar_events.at("a").alarm_acknowledged);
+  now_ = kTen + 16 * kMinute;
+  pass();
+  EXPECT_EQ(rings_.size(), 3u);
+}
+
+TEST_F(AlarmPass, ASnoozePastTheEndIsForgottenWithItsEvent) {
+  add_event(snoozed_until(event("a", kTen, kTen), kTen + kForgetAfterMs + kMinute));
+  now_ = kTen + kForgetAfterMs + kMinute;
+  pass();
+  EXPECT_TRUE(rings_.empty());
+  EXPECT_EQ(stored().calendar_events.count("a"), 0u);
+}
+
 TEST_F(AlarmPass, AnInterruptedBoxWarnsAndRingsAgainOnTheNextPass) {
   add_event(event("a", kTen, kTen + kHour));
   const storage::AppData before = data();
