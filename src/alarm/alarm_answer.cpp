@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "alarm/alarm_schedule.h"
 #include "os/saturating.h"
 
 namespace velmot::alarm {
 
-bool apply_alarm_answer(storage::AppData& data, std::string_view id, AlarmAnswer answer, storage::SnoozePair snooze,
-                        std::uint64_t now) {
+bool apply_alarm_answer(storage::AppData& data, std::string_view id, std::uint64_t shown_scheduled_ms,
+                        AlarmAnswer answer, storage::SnoozePair snooze, std::uint64_t now) {
   if (answer == AlarmAnswer::interrupted) return false;
   const auto it = data.calendar_events.find(std::string(id));
   if (it == data.calendar_events.end()) return false;
   storage::CalendarEvent& event = it->second;
+  if (scheduled_ms(event) != shown_scheduled_ms) return false;
   if (answer == AlarmAnswer::acknowledge) {
     event.alarm_acknowledged = true;
     event.snooze_until_ms.reset();

@@ -15,8 +15,11 @@ enum class AlarmAnswer { snooze_short, snooze_long, acknowledge, interrupted };
 // Writes the answer given at `now` into the event `id`: a snooze sets snooze_until_ms to `now`
 // plus the chosen length (limited to 1 to 120 minutes), an acknowledgement sets
 // alarm_acknowledged and clears the snooze; both stamp the event and the document with `now`.
-// False, changing nothing, for an interrupted box and for an event that no longer exists.
-bool apply_alarm_answer(storage::AppData& data, std::string_view id, AlarmAnswer answer, storage::SnoozePair snooze,
-                        std::uint64_t now);
+// False, changing nothing, for an interrupted box, for an event that no longer exists, and for
+// one whose scheduled time is no longer `shown_scheduled_ms`, the time the box showed: a sync
+// moved the occurrence (it keeps its id) while the box was open, and the answer was given to the
+// old time, not to the alarm of the new one.
+bool apply_alarm_answer(storage::AppData& data, std::string_view id, std::uint64_t shown_scheduled_ms,
+                        AlarmAnswer answer, storage::SnoozePair snooze, std::uint64_t now);
 
 }  // namespace velmot::alarm

@@ -33,14 +33,15 @@ PassView look(shared_state::SharedState& shared, std::uint64_t now, const AlarmS
   return view;
 }
 
-// The event is looked up again: a sync may have changed or removed it while the box was open.
+// The event is looked up again: a sync may have changed, moved or removed it while the box was
+// open.
 void record(shared_state::SharedState& shared, const DueAlarm& due, AlarmAnswer answer, storage::SnoozePair snooze,
             std::uint64_t now) {
   if (answer == AlarmAnswer::interrupted) {
     if (!stopping()) shared.warning = std::string(kAlarmInterruptedWarning);
     return;
   }
-  if (!apply_alarm_answer(shared.store.data, due.id, answer, snooze, now)) return;
+  if (!apply_alarm_answer(shared.store.data, due.id, due.scheduled_ms, answer, snooze, now)) return;
   if (Status saved = save_state(shared.store); !saved) shared.warning = saved.error().text;
 }
 

@@ -10,6 +10,7 @@
 #include "alarm/alarm_schedule.h"
 #include "alarm/alarm_tone.h"
 #include "alarm_events.h"
+#include "calendar/apply_feed_events.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "shared_state/shared_state.h"
@@ -216,6 +217,50 @@ TEST_F(AlarmPass, TwoDueAtTheSameMomentRingOneAfterTheOther) {
   EXPECT_TRUE(rings_[0].message.starts_with("Event: Event a\n"));
   EXPECT_TRUE(rings_[1].message.starts_with("Event: Event b\n"));
 }
+
+// A sync while the box is open: the feed moves the occurrence to 13:00 (a moved instance keeps
+// its id), or only retitles it.
+struct ResyncCase {
+  const char* name;
+  std::uint64_t new_start;
+  bool answer_applies;
+};
+
+const ResyncCase kResyncCases[] = {
+    {"MovedTheAnswerIsForTheOldTimeAndTheNewOneRings", kTen + 3 * kHour + 7 * kMinute, false},
+    {"RetitledTheAnswerStands", kTen, true},
+};
+
+class AlarmResynced : public AlarmPass, public testing::WithParamInterface<ResyncCase> {};
+
+TEST_P(AlarmResynced, WhileTheBoxIsOpen) {
+  const ResyncCase& c = GetParam();
+  storage::CalendarEvent feed_event = event("a", kTen, kTen + kHour);
+  feed_event.source = storage::CalendarSource::outlook;
+  ASSERT_TRUE(calendar::apply_feed_events(state_->lock()->store, storage::CalendarSource::outlook, {feed_event}).ok());
+  answers_ = {AlarmAnswer::acknowledge, AlarmAnswer::snooze_short};
+  during_box_ = [&] {
+    if (rings_.size() > 1) return;
+    storage::CalendarEvent moved = feed_event;
+    moved.title = "Moved";
+    moved.start_ms = c.new_start;
+    moved.end_ms = c.new_start + kHour;
+    ASSERT_TRUE(calendar::apply_feed_events(state_->lock()->store, storage::CalendarSource::outlook, {moved}).ok());
+  };
+  pass();
+  const storage::CalendarEvent after = stored().calendar_events.at("a");
+  EXPECT_EQ(after.alarm_acknowledged, c.answer_applies);
+  EXPECT_EQ(after.start_ms, c.new_start);
+  if (c.answer_applies) return;
+  now_ = c.new_start - 5 * kMinute;
+  pass();
+  ASSERT_EQ(rings_.size(), 2u);
+  EXPECT_NE(rings_[1].message.find("Scheduled time: 2026-07-01 12:07\n"), std::string::npos) << rings_[1].message;
+  EXPECT_EQ(stored().calendar_events.at("a").snooze_until_ms, now_ + 5 * kMinute);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alarm, AlarmResynced, testing::ValuesIn(kResyncCases),
+                         [](const testing::TestParamInfo<ResyncCase>& i) { return std::string(i.param.name); });
 
 TEST_F(AlarmPass, AnEventRemovedWhileTheBoxWasOpenIsLeftAlone) {
   add_event(event("a", kTen, kTen + kHour));
