@@ -8,6 +8,8 @@ namespace velmot::alarm {
 
 namespace {
 
+static_assert(kErrorNotSupported == ERROR_NOT_SUPPORTED);
+
 class WindowsPowerCalls final : public PowerCalls {
  public:
   explicit WindowsPowerCalls(std::function<bool(std::string_view)> balloon)
@@ -19,10 +21,12 @@ class WindowsPowerCalls final : public PowerCalls {
   bool release_awake() override { return SetThreadExecutionState(ES_CONTINUOUS) != 0; }
   bool timer_exists() const override { return static_cast<bool>(timer_); }
   void cancel_timer() override { CancelWaitableTimer(timer_.get()); }
-  bool set_timer(std::uint64_t delay_ms) override {
+  bool set_timer(std::uint64_t moment) override {
     LARGE_INTEGER due{};
-    due.QuadPart = -static_cast<LONGLONG>(delay_ms) * 10000;  // relative, in 100 ns units
-    return SetWaitableTimer(timer_.get(), &due, 0, nullptr, nullptr, TRUE) != FALSE;
+    due.QuadPart = wake_due_time(moment);
+    SetLastError(ERROR_SUCCESS);
+    const bool set = SetWaitableTimer(timer_.get(), &due, 0, nullptr, nullptr, TRUE) != FALSE;
+    return wake_timer_accepted(set, GetLastError());
   }
   bool show_balloon(std::string_view text) override { return balloon_(text); }
 

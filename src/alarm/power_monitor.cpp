@@ -18,7 +18,7 @@ void power_monitor(shared_state::SharedStateLock& state, PowerCalls& calls, cons
   PowerMemory memory;
   while (!shared_state::stop_requested.load(std::memory_order_acquire)) {
     const std::uint64_t now = services.now_ms();
-    apply_power_wants(memory, read_power_wants(state, now), now, services.monotonic_ms(), calls);
+    apply_power_wants(memory, read_power_wants(state, now), services.monotonic_ms(), calls);
     services.sleep(kPassInterval);
   }
   release_power(calls);

@@ -1,6 +1,7 @@
 #include "alarm/power_plan.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "alarm/alarm_schedule.h"
 #include "os/saturating.h"
@@ -35,8 +36,7 @@ void apply_keep_awake(PowerMemory& m, bool wanted, std::uint64_t monotonic_now, 
   m.last_awake_call = monotonic_now;
 }
 
-void apply_wake_timer(PowerMemory& m, const std::optional<std::uint64_t>& wake_at, std::uint64_t now,
-                      PowerCalls& calls) {
+void apply_wake_timer(PowerMemory& m, const std::optional<std::uint64_t>& wake_at, PowerCalls& calls) {
   if (!calls.timer_exists()) {
     if (wake_at) warn_once(m.timer_warned, kWakeTimerNotCreated, calls);
     return;
@@ -46,7 +46,7 @@ void apply_wake_timer(PowerMemory& m, const std::optional<std::uint64_t>& wake_a
   calls.cancel_timer();
   m.timer_armed = false;
   if (!wake_at) return;
-  if (calls.set_timer(wake_delay_ms(*wake_at, now))) {
+  if (calls.set_timer(*wake_at)) {
     m.timer_armed = true;
     m.armed_moment = wake_at;
     m.timer_warned = false;
@@ -70,14 +70,19 @@ PowerWants power_wants(const storage::AppData& data, std::uint64_t now) {
   return wants;
 }
 
-std::uint64_t wake_delay_ms(std::uint64_t moment, std::uint64_t now) {
-  return std::clamp<std::uint64_t>(os::subtract_saturating(moment, now), 1, kLongestWakeDelayMs);
+std::int64_t wake_due_time(std::uint64_t moment) {
+  constexpr std::uint64_t kUnixEpochAfter1601Ms = 11'644'473'600'000;
+  constexpr std::uint64_t kLargestMs = std::numeric_limits<std::int64_t>::max() / 10'000 - kUnixEpochAfter1601Ms;
+  return static_cast<std::int64_t>((std::min(moment, kLargestMs) + kUnixEpochAfter1601Ms) * 10'000);
 }
 
-void apply_power_wants(PowerMemory& memory, const PowerWants& wants, std::uint64_t now, std::uint64_t monotonic_now,
-                       PowerCalls& calls) {
+bool wake_timer_accepted(bool set_result, std::uint32_t last_error) {
+  return set_result && last_error != kErrorNotSupported;
+}
+
+void apply_power_wants(PowerMemory& memory, const PowerWants& wants, std::uint64_t monotonic_now, PowerCalls& calls) {
   apply_keep_awake(memory, wants.awake, monotonic_now, calls);
-  apply_wake_timer(memory, wants.wake_at, now, calls);
+  apply_wake_timer(memory, wants.wake_at, calls);
 }
 
 void release_power(PowerCalls& calls) {

@@ -21,8 +21,6 @@ inline constexpr std::string_view kWakeTimerRejected =
 
 // A kept-awake request is repeated after this long.
 inline constexpr std::uint64_t kKeepAwakeRepeatMs = 30'000;
-// The longest wake delay: the largest relative due time in 100 ns units, in ms.
-inline constexpr std::uint64_t kLongestWakeDelayMs = 922'337'203'685'477;
 
 struct PowerWants {
   // Some event that has not ended has reached the start of its alarm window; acknowledged and
@@ -35,9 +33,17 @@ struct PowerWants {
 };
 PowerWants power_wants(const storage::AppData& data, std::uint64_t now);
 
-// The delay of a wake timer for `moment`: moment - now, at least 1 ms and at most
-// kLongestWakeDelayMs.
-std::uint64_t wake_delay_ms(std::uint64_t moment, std::uint64_t now);
+// The due time of a wake timer for `moment` (ms since the Unix epoch, UTC) as SetWaitableTimer
+// takes an absolute one: a positive count of 100 ns units since 1601-01-01 UTC, at most the
+// largest such count. Absolute, the timer follows a change of the clock after it was armed; a
+// relative one would go off early, or late, and not be armed again for the same moment.
+std::int64_t wake_due_time(std::uint64_t moment);
+
+// Whether SetWaitableTimer accepted the timer, from its result and the last error read right
+// after it (cleared before the call): it can succeed and still set ERROR_NOT_SUPPORTED when the
+// system cannot resume from sleep, and such a timer wakes nothing.
+bool wake_timer_accepted(bool set_result, std::uint32_t last_error);
+inline constexpr std::uint32_t kErrorNotSupported = 50;  // ERROR_NOT_SUPPORTED
 
 // Windows as the power monitor sees it; each call returns whether Windows accepted it.
 class PowerCalls {
@@ -47,7 +53,7 @@ class PowerCalls {
   virtual bool release_awake() = 0;  // ES_CONTINUOUS alone
   virtual bool timer_exists() const = 0;
   virtual void cancel_timer() = 0;
-  virtual bool set_timer(std::uint64_t delay_ms) = 0;  // relative, with the resume flag
+  virtual bool set_timer(std::uint64_t moment) = 0;  // absolute (wake_due_time), with the resume flag
   virtual bool show_balloon(std::string_view text) = 0;
 };
 
@@ -61,11 +67,10 @@ struct PowerMemory {
   bool timer_warned = false;
 };
 
-// One pass: brings the keep-awake request and the timer in line with `wants`. `now` is the wall
-// time of `wants`, `monotonic_now` spaces the repeated keep-awake calls. A refused call is
-// retried on the next pass; its balloon is shown once per run of failures.
-void apply_power_wants(PowerMemory& memory, const PowerWants& wants, std::uint64_t now, std::uint64_t monotonic_now,
-                       PowerCalls& calls);
+// One pass: brings the keep-awake request and the timer in line with `wants`; `monotonic_now`
+// spaces the repeated keep-awake calls. A refused call is retried on the next pass; its balloon
+// is shown once per run of failures.
+void apply_power_wants(PowerMemory& memory, const PowerWants& wants, std::uint64_t monotonic_now, PowerCalls& calls);
 
 // At the end of the thread: the keep-awake request is released and the timer cancelled.
 void release_power(PowerCalls& calls);

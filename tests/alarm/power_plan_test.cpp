@@ -19,7 +19,7 @@ class RecordedCalls : public PowerCalls {
   bool release_awake() override { return log("release", true); }
   bool timer_exists() const override { return timer; }
   void cancel_timer() override { log("cancel", true); }
-  bool set_timer(std::uint64_t delay_ms) override { return log("set " + std::to_string(delay_ms), timer_ok); }
+  bool set_timer(std::uint64_t moment) override { return log("set " + std::to_string(moment), timer_ok); }
   bool show_balloon(std::string_view text) override { return log("balloon " + std::string(text), balloon_ok); }
 
   // The calls since the last look.
@@ -40,11 +40,13 @@ class RecordedCalls : public PowerCalls {
 
 using Calls = std::vector<std::string>;
 
+std::string set(std::uint64_t moment) { return "set " + std::to_string(moment); }
+
 class PowerPlan : public testing::Test {
  protected:
-  // One pass at wall time `now`; the monotonic clock runs with the wall clock.
-  Calls pass(std::uint64_t now) {
-    apply_power_wants(memory_, power_wants(data_, now), now, now, calls_);
+  // One pass at wall time `now`; the monotonic clock runs with the wall clock unless given.
+  Calls pass(std::uint64_t now, std::optional<std::uint64_t> monotonic_now = std::nullopt) {
+    apply_power_wants(memory_, power_wants(data_, now), monotonic_now.value_or(now), calls_);
     return calls_.take();
   }
 
@@ -55,7 +57,7 @@ class PowerPlan : public testing::Test {
 
 TEST_F(PowerPlan, AwakeFromTheWindowToTheEndAndTheTimerForTheWindowBefore) {
   add(data_, event("a", kTen, kTen + kHour));
-  EXPECT_EQ(pass(kTen - 10 * kMinute), (Calls{"cancel", "set " + std::to_string(5 * kMinute)}));
+  EXPECT_EQ(pass(kTen - 10 * kMinute), (Calls{"cancel", set(kTen - 5 * kMinute)}));
   EXPECT_EQ(pass(kTen - 8 * kMinute), Calls{});  // the same moment: not set again
   EXPECT_EQ(pass(kTen - 5 * kMinute - 1), Calls{});
   EXPECT_EQ(pass(kTen - 5 * kMinute), (Calls{"keep_awake", "cancel"}));  // the moment is no longer ahead
@@ -68,9 +70,9 @@ TEST_F(PowerPlan, AwakeFromTheWindowToTheEndAndTheTimerForTheWindowBefore) {
 
 TEST_F(PowerPlan, MovedMomentsReArmAndTheNearestCounts) {
   add(data_, event("late", kTen + kHour, kTen + 2 * kHour));
-  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", "set " + std::to_string(2 * kHour - 5 * kMinute)}));
+  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", set(kTen + kHour - 5 * kMinute)}));
   add(data_, event("early", kTen, kTen + kHour));
-  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", "set " + std::to_string(kHour - 5 * kMinute)}));
+  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", set(kTen - 5 * kMinute)}));
   data_.calendar_events.clear();
   EXPECT_EQ(pass(kTen - kHour), Calls{"cancel"});
 }
@@ -145,16 +147,16 @@ TEST_F(PowerPlan, ARefusedKeepAwakeIsRetriedEveryPassAndWarnsOncePerRunOfFailure
 TEST_F(PowerPlan, ARejectedTimerIsRetriedAndWarnsOnce) {
   add(data_, event("a", kTen, kTen + kHour));
   calls_.timer_ok = false;
-  const std::string set = "set " + std::to_string(kHour - 5 * kMinute);
-  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", set, "balloon " + std::string(kWakeTimerRejected)}));
-  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", set}));
+  const std::string armed = set(kTen - 5 * kMinute);
+  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", armed, "balloon " + std::string(kWakeTimerRejected)}));
+  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", armed}));
   calls_.timer_ok = true;
-  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", set}));
+  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", armed}));
   EXPECT_EQ(pass(kTen - kHour), Calls{});
   calls_.timer_ok = false;
   data_.calendar_events["a"].start_ms += kMinute;
-  EXPECT_EQ(pass(kTen - kHour), (Calls{"cancel", "set " + std::to_string(kHour - 4 * kMinute),
-                                       "balloon " + std::string(kWakeTimerRejected)}));
+  EXPECT_EQ(pass(kTen - kHour),
+            (Calls{"cancel", set(kTen - 4 * kMinute), "balloon " + std::string(kWakeTimerRejected)}));
 }
 
 TEST_F(PowerPlan, WithoutATimerTheFirstWantedWakeWarnsOnce) {
@@ -165,11 +167,41 @@ TEST_F(PowerPlan, WithoutATimerTheFirstWantedWakeWarnsOnce) {
   EXPECT_EQ(pass(kTen - kHour), Calls{});
 }
 
-TEST(WakeDelay, AtLeastOneMillisecondAndAtMostTheLargestDueTime) {
-  EXPECT_EQ(wake_delay_ms(kTen + 5, kTen), 5u);
-  EXPECT_EQ(wake_delay_ms(kTen, kTen), 1u);
-  EXPECT_EQ(wake_delay_ms(kTen - 5, kTen), 1u);
-  EXPECT_EQ(wake_delay_ms(std::numeric_limits<std::uint64_t>::max(), 0), kLongestWakeDelayMs);
+// The timer is armed with the moment itself, so a clock set back (or forward) after arming
+// moves nothing: Windows holds an absolute due time to the clock, and the armed moment stays.
+TEST_F(PowerPlan, TheTimerIsArmedForTheMomentWhateverTheClockDoesAfterwards) {
+  add(data_, event("a", kTen, kTen + kHour));
+  EXPECT_EQ(pass(kTen - 2 * kHour, 0), (Calls{"cancel", set(kTen - 5 * kMinute)}));
+  EXPECT_EQ(pass(kTen - 3 * kHour, 2000), Calls{});  // set back an hour
+  EXPECT_EQ(pass(kTen - 20 * kMinute, 4000), Calls{});  // set forward
+  EXPECT_EQ(pass(kTen - 5 * kMinute, 6000), (Calls{"keep_awake", "cancel"}));
+}
+
+TEST(WakeDueTime, HundredNanosecondsSince1601AndNeverNegative) {
+  EXPECT_EQ(wake_due_time(0), 116'444'736'000'000'000);  // 1970-01-01 as a FILETIME
+  EXPECT_EQ(wake_due_time(kTen), 116'444'736'000'000'000 + static_cast<std::int64_t>(kTen) * 10'000);
+  const std::int64_t largest = wake_due_time(std::numeric_limits<std::uint64_t>::max());
+  EXPECT_GT(largest, 0);
+  EXPECT_GT(largest, std::numeric_limits<std::int64_t>::max() - 10'000);
+}
+
+struct AcceptedCase {
+  bool result;
+  std::uint32_t last_error;
+  bool accepted;
+};
+
+TEST(WakeTimerAccepted, ASuccessThatLeavesNotSupportedIsARefusal) {
+  const AcceptedCase cases[] = {
+      {true, 0, true},
+      {true, kErrorNotSupported, false},  // the system cannot resume: the timer would wake nothing
+      {false, 0, false},
+      {false, 87, false},
+      {true, 87, true},  // only that one code is a refusal
+  };
+  for (const AcceptedCase& c : cases) {
+    EXPECT_EQ(wake_timer_accepted(c.result, c.last_error), c.accepted) << c.result << " " << c.last_error;
+  }
 }
 
 TEST(ReleasePower, ReleasesAndCancelsTheTimerWhenThereIsOne) {
