@@ -110,6 +110,9 @@ class MappedFile {
 // Creates or truncates `path` and writes all bytes; with `flush`, the data reaches the disk
 // (FlushFileBuffers / fsync) before the file is closed.
 Status write_file(const std::string& path, std::string_view bytes, bool flush);
+// Writes all bytes at the end of `path`, creating it when missing. Others may read, write or
+// delete the file meanwhile; each call opens and closes it.
+Status append_file(const std::string& path, std::string_view bytes);
 // Moves `from` over `to`, replacing it: MoveFileExW with MOVEFILE_REPLACE_EXISTING |
 // MOVEFILE_WRITE_THROUGH on Windows, rename(2) on POSIX. On failure `from` stays in place.
 Status move_file_replace(const std::string& from, const std::string& to);

@@ -227,6 +227,22 @@ Status write_file(const std::string& path, std::string_view bytes, bool flush) {
   return {};
 }
 
+Status append_file(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return errno_error(errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (fd.close() != 0) return errno_error(errno);
+  return {};
+}
+
 Status move_file_replace(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return errno_error(errno);
   return {};

@@ -277,6 +277,23 @@ Status write_file(const std::string& path, std::string_view bytes, bool flush) {
   return {};
 }
 
+Status append_file(const std::string& path, std::string_view bytes) {
+  // Append access alone: every write lands at the end, wherever another writer left it.
+  UniqueHandle file = own_file_handle(::CreateFileW(win32_path(path).c_str(), FILE_APPEND_DATA,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return last_win32_error();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD wrote = 0;
+    if (!::WriteFile(file.get(), bytes.data() + done, chunk, &wrote, nullptr)) return last_win32_error();
+    done += wrote;
+  }
+  if (!::CloseHandle(file.release())) return last_win32_error();
+  return {};
+}
+
 Status move_file_replace(const std::string& from, const std::string& to) {
   if (!::MoveFileExW(win32_path(from).c_str(), win32_path(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -139,6 +139,19 @@ TEST(Files, SetModifiedTime) {
   EXPECT_FALSE(set_modified_time(dir.file("missing.bin"), 1700000123).ok());
 }
 
+// Appending creates the file, and writes at the end even while a reader holds it open.
+TEST(Files, AppendCreatesAndWritesAtTheEnd) {
+  test_support::TempDir dir;
+  const std::string file = dir.file("trace-\xC3\xA9.txt");
+  ASSERT_TRUE(append_file(file, "one\n").ok());
+  Result<ReadOnlyFile> reader = ReadOnlyFile::open(file);
+  ASSERT_TRUE(reader.ok());
+  ASSERT_TRUE(append_file(file, "two\n").ok());
+  EXPECT_EQ(*read_file(file), "one\ntwo\n");
+  EXPECT_EQ(*reader->read_at(4, 10), "two\n");
+  EXPECT_FALSE(append_file(path_join(dir.file("missing"), "x.txt"), "x").ok());
+}
+
 TEST(Files, MissingFilesAreNotFoundAndNotErrorsForMetadata) {
   test_support::TempDir dir;
   const std::string missing = path_join(dir.path(), "missing.json");

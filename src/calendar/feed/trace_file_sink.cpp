@@ -5,10 +5,16 @@
 namespace velmot::calendar::feed {
 
 void TraceFileSink::write(std::string_view line) {
+  std::string text(line);
+  text += '\n';
   const std::lock_guard<std::mutex> hold(mutex_);
-  lines_.append(line);
-  lines_ += '\n';
-  (void)os::write_file(path_, lines_, false);
+  if (!started_ || size_ + text.size() > cap_) {
+    if (!os::write_file(path_, text, false)) return;
+    started_ = true;
+    size_ = text.size();
+  } else if (os::append_file(path_, text)) {
+    size_ += text.size();
+  }
 }
 
 std::unique_ptr<TraceFileSink> install_trace_file_from_environment() {
