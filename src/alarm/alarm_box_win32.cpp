@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "alarm/alarm_message.h"
-#include "alarm/box_closer.h"
 #include "alarm/tone_player.h"
 #include "os/utf16_win32.h"
 #include "shared_state/signals.h"
+#include "shared_state/watch_thread.h"
 
 namespace velmot::alarm {
 
@@ -35,14 +35,16 @@ AlarmAnswer ring_alarm(const AlarmRing& ring) {
   // Everything that can throw comes before the closer starts or runs while it owns its join.
   const std::wstring title = os::widen(kAlarmBoxTitle);
   const std::wstring message = os::widen(ring.message);
-  std::optional<BoxCloser> closer;
+  // A modal box blocks its thread, so another one closes it by its title once the program stops.
+  std::optional<shared_state::WatchThread> closer;
   try {
     closer.emplace(
         [&title] {
+          if (!shared_state::stop_requested.load(std::memory_order_acquire)) return false;
           const HWND box = FindWindowW(nullptr, title.c_str());
           return box && PostMessageW(box, WM_CLOSE, 0, 0);
         },
-        shared_state::stop_requested);
+        std::chrono::milliseconds(100));
   } catch (const std::system_error&) {
     std::abort();  // without its closer an open box would keep shutdown waiting forever
   }
@@ -52,7 +54,7 @@ AlarmAnswer ring_alarm(const AlarmRing& ring) {
   closer->finish();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   // WM_CLOSE makes the box answer Cancel, which here is no acknowledgement.
-  if (closer->closed()) return AlarmAnswer::interrupted;
+  if (closer->acted()) return AlarmAnswer::interrupted;
   return answer_of(result);
 }
 
