@@ -2,12 +2,16 @@
 // a fixed size cap. Each fetch opens and closes its own WinHTTP session; nothing is cached.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "calendar/feed/download_watch.h"
 #include "calendar/feed/feed_url.h"
 #include "calendar/feed_limit.h"
 #include "os/result.h"
+#include "shared_state/signals.h"
 
 namespace velmot::calendar::feed {
 
@@ -20,7 +24,16 @@ struct FeedResponse {
   std::string body;  // UTF-8, invalid sequences replaced with U+FFFD
 };
 
+// Besides WinHTTP's time-outs for each step: the whole download ends by `deadline`, and at once
+// when `stop` is set.
+struct FetchLimits {
+  std::chrono::milliseconds deadline = kFeedDeadline;
+  const std::atomic<bool>* stop = &shared_state::stop_requested;
+};
+
 // Windows build only. Any HTTP status is a response; failures are detailed texts for the trace.
+// A download past the deadline fails as the step that was waiting timed out; one cancelled by
+// the stop request, as cancelled.
 Result<FeedResponse> fetch_feed(const HttpsEndpoint& endpoint);
 // Windows build only. The body of a 2xx answer, or a user-facing message (see download_result).
 Result<std::string> download_feed(const HttpsEndpoint& endpoint);

@@ -8,6 +8,7 @@
 
 namespace velmot::calendar::feed::test_port {
 
-Result<FeedResponse> fetch_feed_on_port(const HttpsEndpoint& endpoint, std::uint16_t port);
+Result<FeedResponse> fetch_feed_on_port(const HttpsEndpoint& endpoint, std::uint16_t port,
+                                        const FetchLimits& limits = {});
 
 }  // namespace velmot::calendar::feed::test_port

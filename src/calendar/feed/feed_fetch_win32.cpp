@@ -4,8 +4,12 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <vector>
 
+#include "calendar/feed/download_watch.h"
 #include "calendar/feed/feed_fetch_test_port.h"
 #include "calendar/feed/fetch_trace.h"
 #include "os/os.h"
@@ -39,16 +43,54 @@ std::string error_description(DWORD code) {
   return os::system_error_text(code);
 }
 
-// Takes the last error at once, before anything else can change it.
-Error failed(const char* step) {
-  const DWORD code = ::GetLastError();
+// The request handle, closed once: by the download's watch, which ends a synchronous request in
+// progress this way (the blocked call returns and every later one is refused), or at the end.
+class CancellableRequest {
+ public:
+  explicit CancellableRequest(HINTERNET request) : request_(request) {}
+  CancellableRequest(const CancellableRequest&) = delete;
+  CancellableRequest& operator=(const CancellableRequest&) = delete;
+  ~CancellableRequest() { close(); }
+
+  explicit operator bool() const { return request_ != nullptr; }
+  // The handle as opened, also after close(): WinHTTP then refuses it.
+  HINTERNET get() const { return request_; }
+  void close() noexcept {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (request_ && !closed_) ::WinHttpCloseHandle(request_);
+    closed_ = true;
+  }
+
+ private:
+  HINTERNET const request_;
+  std::mutex mutex_;
+  bool closed_ = false;
+};
+
+Error step_failed(const char* step, DWORD code) {
   return make_error(std::string(step) + ": " + error_description(code));
 }
 
-Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PORT port) {
+// Takes the last error at once, before anything else can change it.
+Error failed(const char* step) { return step_failed(step, ::GetLastError()); }
+
+// A step that failed after the watch cancelled the download failed because of it (the closed
+// handle): past the deadline it reads as the time-out it is.
+Error failed(const char* step, const DownloadWatch& watch) {
+  const DWORD code = ::GetLastError();
+  switch (watch.cancelled()) {
+    case DownloadCancel::timed_out: return step_failed(step, ERROR_WINHTTP_TIMEOUT);
+    case DownloadCancel::stopping: return step_failed(step, ERROR_WINHTTP_OPERATION_CANCELLED);
+    case DownloadCancel::none: break;
+  }
+  return step_failed(step, code);
+}
+
+Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PORT port, const FetchLimits& limits) {
   trace("fetch: parsed HTTPS endpoint host=" + endpoint.host);
 
-  // Declared in this order, so the handles close as request, connection, session.
+  // Declared in this order, so the watch ends first and the handles close as request,
+  // connection, session.
   const UniqueInternet session(::WinHttpOpen(os::widen(kFeedUserAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return failed("WinHttpOpen");
@@ -57,38 +99,45 @@ Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PO
   const UniqueInternet connection(::WinHttpConnect(session.get(), os::widen(endpoint.host).c_str(), port, 0));
   if (!connection) return failed("WinHttpConnect");
 
-  const UniqueInternet request(
-      ::WinHttpOpenRequest(connection.get(), L"GET", os::widen(endpoint.path_and_query).c_str(), nullptr,
-                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
+  CancellableRequest request(::WinHttpOpenRequest(connection.get(), L"GET", os::widen(endpoint.path_and_query).c_str(),
+                                                  nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                  WINHTTP_FLAG_SECURE));
   if (!request) return failed("WinHttpOpenRequest");
+
+  std::optional<DownloadWatch> watch;
+  try {
+    watch.emplace(limits.deadline, *limits.stop, [&request] { request.close(); });
+  } catch (const std::system_error&) {
+    return make_error("the download's watch could not be started");
+  }
 
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
   if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy)) {
-    return failed("WinHttpSetOption(redirect policy)");
+    return failed("WinHttpSetOption(redirect policy)", *watch);
   }
   const std::wstring_view accept(kAcceptHeader);
   if (!::WinHttpSendRequest(request.get(), accept.data(), static_cast<DWORD>(accept.size()), WINHTTP_NO_REQUEST_DATA, 0,
                             0, 0)) {
-    return failed("WinHttpSendRequest");
+    return failed("WinHttpSendRequest", *watch);
   }
-  if (!::WinHttpReceiveResponse(request.get(), nullptr)) return failed("WinHttpReceiveResponse");
+  if (!::WinHttpReceiveResponse(request.get(), nullptr)) return failed("WinHttpReceiveResponse", *watch);
 
   DWORD status = 0;
   DWORD status_size = sizeof status;
   if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX)) {
-    return failed("WinHttpQueryHeaders(status)");
+    return failed("WinHttpQueryHeaders(status)", *watch);
   }
 
   std::string body;
   for (;;) {
     DWORD available = 0;
-    if (!::WinHttpQueryDataAvailable(request.get(), &available)) return failed("WinHttpQueryDataAvailable");
+    if (!::WinHttpQueryDataAvailable(request.get(), &available)) return failed("WinHttpQueryDataAvailable", *watch);
     if (available == 0) break;
     if (body.size() + available > kMaxFeedBytes) return make_error("HTTP response exceeded 8 MB");
     std::vector<char> chunk(available);
     DWORD read = 0;
-    if (!::WinHttpReadData(request.get(), chunk.data(), available, &read)) return failed("WinHttpReadData");
+    if (!::WinHttpReadData(request.get(), chunk.data(), available, &read)) return failed("WinHttpReadData", *watch);
     if (read == 0) break;
     body.append(chunk.data(), std::min(read, available));
   }
@@ -97,12 +146,13 @@ Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PO
 
 }  // namespace
 
-Result<FeedResponse> fetch_feed(const HttpsEndpoint& endpoint) { return fetch_over_https(endpoint, kHttpsPort); }
+Result<FeedResponse> fetch_feed(const HttpsEndpoint& endpoint) { return fetch_over_https(endpoint, kHttpsPort, {}); }
 
 Result<std::string> download_feed(const HttpsEndpoint& endpoint) { return download_result(fetch_feed(endpoint)); }
 
-Result<FeedResponse> test_port::fetch_feed_on_port(const HttpsEndpoint& endpoint, std::uint16_t port) {
-  return fetch_over_https(endpoint, port);
+Result<FeedResponse> test_port::fetch_feed_on_port(const HttpsEndpoint& endpoint, std::uint16_t port,
+                                                   const FetchLimits& limits) {
+  return fetch_over_https(endpoint, port, limits);
 }
 
 }  // namespace velmot::calendar::feed

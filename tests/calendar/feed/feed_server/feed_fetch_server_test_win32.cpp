@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "calendar/feed/feed_fetch.h"
 #include "calendar/feed/feed_fetch_test_port.h"
@@ -14,6 +20,8 @@
 
 namespace velmot::calendar::feed {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Stands for the private token of a real feed link: it must never reach a trace line.
 constexpr const char* kSecret = "private-5b0c9e17d2a84f63";
@@ -27,6 +35,15 @@ Ports ports;
 
 HttpsEndpoint feed(const std::string& host, const std::string& answer) {
   return {host, std::string("/calendars/") + kSecret + "/" + answer + "?key=" + kSecret};
+}
+
+bool wait_until(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Sleep(50);
+  }
+  return true;
 }
 
 Result<FeedResponse> fetch(const std::string& answer, std::uint16_t port = ports.tls) {
@@ -155,6 +172,44 @@ TEST_F(FeedServer, AHostThatDoesNotResolveFailsAtTheSendStep) {
   ASSERT_FALSE(fetched.ok()) << "status " << fetched->status_code;
   EXPECT_EQ(fetched.error().text.rfind("WinHttpSendRequest: ", 0), 0u) << fetched.error().text;
   EXPECT_NE(fetched.error().text.find("(os error 12007)"), std::string::npos) << fetched.error().text;
+}
+
+// A fetch on a thread of its own, so that a test can wait for it with a deadline of its own. A
+// fetch still running then is left behind (the server gives up after ten minutes).
+std::future<Result<FeedResponse>> fetch_in_background(const std::string& answer, FetchLimits limits) {
+  auto task = std::make_shared<std::packaged_task<Result<FeedResponse>()>>(
+      [answer, limits] { return test_port::fetch_feed_on_port(feed("localhost", answer), ports.tls, limits); });
+  std::future<Result<FeedResponse>> result = task->get_future();
+  std::thread([task] { (*task)(); }).detach();
+  return result;
+}
+
+// Far longer than any deadline below needs, even on a busy machine.
+constexpr auto kGenerous = 60s;
+
+// A server that sends a byte a second never trips WinHTTP's time-outs, which count per step; the
+// overall deadline (here 3 s instead of the product's two minutes) ends the download as timed out.
+TEST_F(FeedServer, ADribblingServerIsCutOffAtTheDeadline) {
+  static const std::atomic<bool> never{false};
+  std::future<Result<FeedResponse>> fetched = fetch_in_background("dribble", {3s, &never});
+  ASSERT_EQ(fetched.wait_for(kGenerous), std::future_status::ready) << "the download outlived its deadline";
+  Result<FeedResponse> result = fetched.get();
+  ASSERT_FALSE(result.ok()) << "status " << result->status_code;
+  EXPECT_NE(result.error().text.find("(os error 12002)"), std::string::npos) << result.error().text;
+  EXPECT_EQ(download_result(std::move(result)).error().text, kCouldNotReachFeed);
+}
+
+// Shutdown does not wait for a download in progress: the stop request closes its request.
+TEST_F(FeedServer, TheStopRequestCancelsADownloadInProgress) {
+  static std::atomic<bool> stop{false};
+  const std::string before = fetch("dribble-count")->body;
+  std::future<Result<FeedResponse>> fetched = fetch_in_background("dribble", {kFeedDeadline, &stop});
+  ASSERT_TRUE(wait_until([&] { return fetch("dribble-count")->body != before; }));  // the body is coming
+  stop = true;
+  ASSERT_EQ(fetched.wait_for(kGenerous), std::future_status::ready) << "the download outlived the stop request";
+  Result<FeedResponse> result = fetched.get();
+  ASSERT_FALSE(result.ok()) << "status " << result->status_code;
+  EXPECT_NE(result.error().text.find("(os error 12017)"), std::string::npos) << result.error().text;
 }
 
 std::uint16_t port_from_env(const char* name) {

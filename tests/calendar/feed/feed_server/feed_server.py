@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 BIG = b"a"
 
@@ -37,6 +38,22 @@ class FeedHandler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if status not in (204, 304):
             self.wfile.write(body)
+
+    def dribble(self):
+        """A body announced as large and sent one byte a second: every WinHTTP read gets data in
+        time, so only an overall deadline ends the download. Stops when the client hangs up."""
+        self.send_response(200)
+        self.send_header("Content-Length", "1000000")
+        self.end_headers()
+        self.wfile.flush()
+        self.server.hits["dribble"] = self.server.hits.get("dribble", 0) + 1
+        for _ in range(600):
+            try:
+                self.wfile.write(b"a")
+                self.wfile.flush()
+            except OSError:
+                return
+            time.sleep(1)
 
     def do_GET(self):
         case = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
@@ -61,6 +78,10 @@ class FeedHandler(http.server.BaseHTTPRequestHandler):
             self.answer(200, b"followed")
         elif case == "plain-followed-count":
             self.answer(200, str(self.server.hits.get("plain", 0)).encode())
+        elif case == "dribble":
+            self.dribble()
+        elif case == "dribble-count":
+            self.answer(200, str(self.server.hits.get("dribble", 0)).encode())
         else:
             self.answer(400, b"unknown case")
 
