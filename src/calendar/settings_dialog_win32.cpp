@@ -139,8 +139,11 @@ LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, 
     case WM_DPICHANGED: change_dpi(window, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam)); return 0;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
+        // The message loop's dialog handling turns Enter and Escape into IDOK and IDCANCEL.
+        case IDOK:
         case kSaveId: on_save(window); break;
         case kSyncNowId: sync_now(shared_state::global_shared_state(), services()); break;
+        case IDCANCEL:
         case kCancelId: PostMessageW(window, WM_CLOSE, 0, 0); break;
         default: break;
       }

@@ -277,6 +277,44 @@ TEST_F(VelmotE2E, PanelTogglesAndDialogsOpenCentredOnceEach) {
   EXPECT_EQ(velmot.error_output(), "");
 }
 
+// The settings dialog is a window, not a dialog box: the message loop's dialog handling makes
+// Enter in a field an IDOK and Escape an IDCANCEL, which act as Save and Cancel.
+TEST_F(VelmotE2E, EnterSavesTheCalendarSettingsAndEscapeCancels) {
+  VelmotProcess velmot(dir_.path(), own_profile());
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  const std::string credentials = os::path_join(data_folder(), "calendar-credentials.dpapi");
+  const auto open_dialog = [&] {
+    PostMessageW(window, WM_COMMAND, 1003, 0);  // "Settings"
+    HWND dialog = nullptr;
+    wait_until([&] { return (dialog = velmot.find_window(L"QuorlinCalendarSettingsDialog", 0ms)) && IsWindowVisible(dialog); });
+    return dialog;
+  };
+  const auto press = [](HWND control, WPARAM key) {
+    PostMessageW(control, WM_KEYDOWN, key, 1);
+    PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+  };
+
+  HWND dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  settled_capture(dialog);  // Wine paints a new window's children one by one
+  EXPECT_TRUE(save_screenshot(window_rect(dialog), screenshot_folder() + "\\calendar-settings-keys.png"));
+  press(GetDlgItem(dialog, 2204), VK_ESCAPE);
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
+  EXPECT_FALSE(os::file_info(credentials)->exists);  // nothing saved
+
+  dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  press(GetDlgItem(dialog, 2205), VK_RETURN);  // both fields empty: both feeds disconnected
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(wait_until([&] { return os::file_info(credentials)->exists; }));
+
+  PostMessageW(window, WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.error_output(), "");
+}
+
 // Opens the tray menu as a right click on the icon does, captures it, and closes it again.
 Pixels open_and_capture_tray_menu(HWND window, const std::string& png_path = {}) {
   SetCursorPos(200, 120);
