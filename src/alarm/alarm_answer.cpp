@@ -8,6 +8,16 @@
 
 namespace velmot::alarm {
 
+AlarmAnswer answer_of_box(BoxResult result, bool closed_by_closer) {
+  switch (result) {
+    case BoxResult::yes: return AlarmAnswer::snooze_short;
+    case BoxResult::no: return AlarmAnswer::snooze_long;
+    case BoxResult::cancel: return closed_by_closer ? AlarmAnswer::interrupted : AlarmAnswer::acknowledge;
+    case BoxResult::none: break;
+  }
+  return AlarmAnswer::interrupted;
+}
+
 bool apply_alarm_answer(storage::AppData& data, std::string_view id, std::uint64_t shown_scheduled_ms,
                         AlarmAnswer answer, storage::SnoozePair snooze, std::uint64_t now) {
   if (answer == AlarmAnswer::interrupted) return false;

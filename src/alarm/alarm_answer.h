@@ -12,6 +12,15 @@ namespace velmot::alarm {
 // Yes, No, Cancel, or a box that failed or was closed because the program is stopping.
 enum class AlarmAnswer { snooze_short, snooze_long, acknowledge, interrupted };
 
+// What the box returned: a button, or none when it could not be shown.
+enum class BoxResult { yes, no, cancel, none };
+
+// The answer a box's result stands for. The closer takes the box away with WM_CLOSE, which makes
+// it return Cancel, so Cancel after the closer acted means the program stopped (interrupted).
+// Yes and No are the user's, given before: a box on its way out (under Wine without a window
+// manager that takes two seconds) can still be found and sent WM_CLOSE by the closer.
+AlarmAnswer answer_of_box(BoxResult result, bool closed_by_closer);
+
 // Writes the answer given at `now` into the event `id`: a snooze sets snooze_until_ms to `now`
 // plus the chosen length (limited to 1 to 120 minutes), an acknowledgement sets
 // alarm_acknowledged and clears the snooze; both stamp the event and the document with `now`.

@@ -20,12 +20,12 @@ namespace {
 
 constexpr UINT kBoxFlags = MB_YESNOCANCEL | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST;  // 0x00050033
 
-AlarmAnswer answer_of(int box_result) {
+BoxResult result_of(int box_result) {
   switch (box_result) {
-    case IDYES: return AlarmAnswer::snooze_short;
-    case IDNO: return AlarmAnswer::snooze_long;
-    case IDCANCEL: return AlarmAnswer::acknowledge;
-    default: return AlarmAnswer::interrupted;  // 0: the box could not be shown
+    case IDYES: return BoxResult::yes;
+    case IDNO: return BoxResult::no;
+    case IDCANCEL: return BoxResult::cancel;
+    default: return BoxResult::none;  // 0: the box could not be shown
   }
 }
 
@@ -53,9 +53,7 @@ AlarmAnswer ring_alarm(const AlarmRing& ring) {
   stop_tone(tone);
   closer->finish();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  // WM_CLOSE makes the box answer Cancel, which here is no acknowledgement.
-  if (closer->acted()) return AlarmAnswer::interrupted;
-  return answer_of(result);
+  return answer_of_box(result_of(result), closer->acted());
 }
 
 }  // namespace velmot::alarm

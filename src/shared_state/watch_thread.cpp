@@ -6,17 +6,24 @@ WatchThread::WatchThread(std::function<bool()> act, std::chrono::milliseconds po
     : thread_(&WatchThread::watch, this, std::move(act), poll) {}
 
 void WatchThread::finish() noexcept {
-  done_.store(true, std::memory_order_release);
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    done_ = true;
+  }
+  wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
 void WatchThread::watch(std::function<bool()> act, std::chrono::milliseconds poll) {
-  while (!done_.load(std::memory_order_acquire)) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  while (!done_) {
+    hold.unlock();
     if (act()) {
       acted_.store(true, std::memory_order_release);
       return;
     }
-    std::this_thread::sleep_for(poll);
+    hold.lock();
+    wake_.wait_for(hold, poll, [this] { return done_; });
   }
 }
 

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace velmot::shared_state {
@@ -22,7 +24,8 @@ class WatchThread {
   WatchThread& operator=(const WatchThread&) = delete;
   ~WatchThread() { finish(); }
 
-  // The blocking call has returned: the watch ends (an `act` in progress completes) and is joined.
+  // The blocking call has returned: the watch ends at once (an `act` in progress completes;
+  // a wait for the next poll does not) and is joined.
   void finish() noexcept;
   // Whether `act` returned true.
   bool acted() const noexcept { return acted_.load(std::memory_order_acquire); }
@@ -30,7 +33,9 @@ class WatchThread {
  private:
   void watch(std::function<bool()> act, std::chrono::milliseconds poll);
 
-  std::atomic<bool> done_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;  // under mutex_
   std::atomic<bool> acted_{false};
   std::thread thread_;  // last: it starts once the flags exist
 };

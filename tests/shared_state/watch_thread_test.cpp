@@ -36,6 +36,16 @@ TEST(WatchThread, FinishEndsAWatchThatNeverActed) {
   EXPECT_FALSE(watch.acted());
 }
 
+// The box's answer is written only once the watch has ended, so finish() does not wait out the
+// poll (here an hour: without the wake-up the test would hang).
+TEST(WatchThread, FinishDoesNotWaitForTheNextPoll) {
+  std::atomic<int> calls{0};
+  WatchThread watch([&] { return ++calls, false; }, std::chrono::hours(1));
+  ASSERT_TRUE(eventually([&] { return calls.load() == 1; }));
+  watch.finish();
+  EXPECT_EQ(calls.load(), 1);
+}
+
 // Starting the alarm tone or converting a text can throw while the watch runs: its thread is
 // joined on the way out all the same, instead of a joinable thread ending the process.
 TEST(WatchThread, AnExceptionInTheOwnersScopeJoinsTheWatch) {
