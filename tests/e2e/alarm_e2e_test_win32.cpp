@@ -95,8 +95,7 @@ class AlarmE2E : public testing::Test {
     return env;
   }
 
-  void write_events(const std::vector<storage::CalendarEvent>& events) {
-    storage::AppData data;
+  void write_events(const std::vector<storage::CalendarEvent>& events, storage::AppData data = {}) {
     data.updated_at_ms = 1;
     for (const storage::CalendarEvent& e : events) data.calendar_events[e.id] = e;
     ASSERT_TRUE(os::create_directories(data_folder()).ok());
@@ -194,6 +193,34 @@ TEST_F(AlarmE2E, TheBoxPausesThePlayerAndEachButtonStoresItsAnswerOnEveryCompute
       read(os::path_join(one_drive_, "Quorlin\\devices\\" + devices->front().name));
   ASSERT_TRUE(shared);
   EXPECT_EQ(shared->calendar_events, local.calendar_events);
+}
+
+// An event without an end ends at its start; a snooze of its alarm reaches past the end and
+// rings all the same. One-minute lead and snooze, so the second ring comes a minute later.
+TEST_F(AlarmE2E, ASnoozePastTheEndRingsAgain) {
+  storage::AppData settings;
+  settings.alarm_lead_minutes = 1;
+  settings.alarm_snooze_short_minutes = 1;
+  storage::CalendarEvent event = reminder("local-short", "No end", os::now_ms() + kMinute - 2000);
+  event.end_ms = event.start_ms;
+  write_events({event}, settings);
+  VelmotProcess velmot(dir_.path(), profile());
+  HWND box = wait_for_box("No end");
+  ASSERT_NE(box, nullptr) << velmot.error_output();
+  ASSERT_TRUE(answer(box, IDYES));
+  ASSERT_TRUE(wait_until([&] { return stored_event("local-short") && stored_event("local-short")->snooze_until_ms; }));
+  const std::uint64_t snoozed_until = *stored_event("local-short")->snooze_until_ms;
+  ASSERT_GT(snoozed_until, event.end_ms);
+  EXPECT_EQ(FindWindowW(L"#32770", kBoxTitle), nullptr);
+
+  // At most the minute of the snooze, by construction; then the box has the usual deadline.
+  while (os::now_ms() < snoozed_until) Sleep(100);
+  HWND again = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (again = FindWindowW(L"#32770", kBoxTitle)) != nullptr; }))
+      << "the snoozed alarm did not ring after the end";
+  EXPECT_TRUE(box_message(again).starts_with("Event: No end\n")) << box_message(again);
+  ASSERT_TRUE(answer(again, IDCANCEL));
+  EXPECT_TRUE(wait_until([&] { return stored_event("local-short") && stored_event("local-short")->alarm_acknowledged; }));
 }
 
 TEST_F(AlarmE2E, ExitWhileTheBoxIsOpenClosesItAndLeavesTheEvent) {
