@@ -20,6 +20,7 @@
 #include "e2e/e2e_support_win32.h"
 #include "os/os.h"
 #include "os/path.h"
+#include "os/utf16_win32.h"
 #include "storage/app_data.h"
 #include "storage/app_data_json.h"
 #include "test_support/temp_dir.h"
@@ -40,6 +41,14 @@ double ms_since(Clock::time_point start) {
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// The last write time of the state file, read without opening it: a reader holding the file
+// open would make velmot.exe's replace of it wait and try again, and so slow down what is timed.
+std::optional<std::uint64_t> write_time(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) return std::nullopt;
+  return (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
 }
 
 bool answered(const std::string& state_path, const std::string& id) {
@@ -87,11 +96,17 @@ int run(int alarms) {
     }
     e2e::wait_until([&] { return GetForegroundWindow() == box; });
     Sleep(300);  // the box has drawn itself and takes clicks
+    const std::wstring state_file = os::widen(state_path);
+    std::optional<std::uint64_t> seen = write_time(state_file);
     const auto click = Clock::now();
     if (!e2e::click_like_a_user(GetDlgItem(box, IDYES))) return 1;
     std::optional<double> gone;
-    while (!answered(state_path, id)) {
+    for (;;) {
       if (!gone && !IsWindow(box)) gone = ms_since(click);
+      if (const std::optional<std::uint64_t> now_seen = write_time(state_file); now_seen != seen) {
+        seen = now_seen;
+        if (answered(state_path, id)) break;
+      }
       if (ms_since(click) > 30'000) {
         std::fprintf(stderr, "no answer stored for %s\n", id.c_str());
         return 1;
