@@ -43,8 +43,6 @@ constexpr WPARAM kExitCommand = 1004;
 constexpr std::uint64_t kMinute = 60'000;
 constexpr std::uint64_t kHour = 60 * kMinute;
 constexpr std::uint32_t kPanelBackground = 0x18191B;
-// Every wait of the demo: generous, so a loaded machine only makes it slower.
-constexpr auto kPatience = 60s;
 const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
 void say(const std::string& line) {
@@ -249,17 +247,8 @@ void write_calendar(storage::AppData& data, std::uint64_t now) {
 
 // Waits until the panel has painted: its corner shows the background and two captures agree.
 bool panel_painted(HWND panel) {
-  std::optional<Pixels> last;
-  return wait_until(
-      [&] {
-        if (!IsWindowVisible(panel)) return false;
-        Pixels now = capture_screen(client_rect_on_screen(panel));
-        if (now.width < 4 || now.at(2, 2) != kPanelBackground) return false;
-        const bool steady = last && last->rgb == now.rgb;
-        last = std::move(now);
-        return steady;
-      },
-      kPatience);
+  return wait_until([&] { return IsWindowVisible(panel) != FALSE; }) &&
+         settled_capture(panel).at(4, 4) == kPanelBackground;
 }
 
 HWND alarm_box() { return FindWindowW(L"#32770", L"Quorlin Calendar Alarm"); }
@@ -283,7 +272,7 @@ int run(const std::string& folder, const std::string& screenshots, bool stay) {
   say("sample library in " + demo.library() + ", data folder " + demo.profile().data_folder());
 
   VelmotProcess velmot(folder, demo.profile().environment());
-  const HWND message_window = velmot.find_window(L"QuorlinMessageWindow", kPatience);
+  const HWND message_window = velmot.find_window(L"QuorlinMessageWindow");
   if (!message_window) {
     say("velmot.exe did not start: " + velmot.error_output());
     return 1;
@@ -296,17 +285,15 @@ int run(const std::string& folder, const std::string& screenshots, bool stay) {
   say("the stand-in player plays " + *episode);
   // The watcher has taken the episode once its position is stored anew.
   const std::string playing_key = storage::episode_key("Harbour Lights", 1, 3);
-  if (!demo.profile().state_becomes(
-          [&](const storage::AppData& d) {
-            const auto it = d.media.find(playing_key);
-            return it != d.media.end() && it->second.updated_at_ms > now;
-          },
-          kPatience)) {
+  if (!demo.profile().state_becomes([&](const storage::AppData& d) {
+        const auto it = d.media.find(playing_key);
+        return it != d.media.end() && it->second.updated_at_ms > now;
+      })) {
     say("velmot.exe did not record the playing episode in time; going on");
   }
 
   PostMessageW(message_window, kTrayCallback, 1, WM_LBUTTONUP);
-  const HWND panel = velmot.find_window(L"QuorlinPanelWindow", kPatience);
+  const HWND panel = velmot.find_window(L"QuorlinPanelWindow");
   if (!panel || !panel_painted(panel)) {
     say("the panel did not open");
     return 1;
@@ -322,33 +309,28 @@ int run(const std::string& folder, const std::string& screenshots, bool stay) {
 
   say("waiting for the alarm of \"Team stand-up\", due a minute and a half after the start");
   HWND box = nullptr;
-  const auto due = std::chrono::milliseconds(data.alarm_lead_minutes * kMinute + 2 * kMinute);
-  if (!wait_until([&] { return (box = alarm_box()) != nullptr && IsWindowVisible(box); }, due + kPatience)) {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(data.alarm_lead_minutes * kMinute) + kDeadline;
+  bool rang = false;
+  while (!rang && std::chrono::steady_clock::now() < give_up) {
+    rang = wait_until([&] { return (box = alarm_box()) != nullptr && IsWindowVisible(box); });
+  }
+  if (!rang) {
     say("no alarm box appeared");
     return 1;
   }
   const std::string title = window_text(box);
-  std::optional<Pixels> last;
-  wait_until(
-      [&] {
-        RECT r{};
-        GetWindowRect(box, &r);
-        Pixels p = capture_screen(r);
-        const bool steady = last && last->rgb == p.rgb;
-        last = std::move(p);
-        return steady;
-      },
-      kPatience);
+  (void)settled_capture(box);
   GetWindowRect(box, &frame);
   const std::string alarm_shot = os::path_join(screenshots, "demo-alarm.png");
   if (!save_screenshot(frame, alarm_shot)) return 1;
-  const bool paused = player.wait_for("SetPlayState\t1", kPatience);
+  const bool paused = player.wait_for("SetPlayState\t1");
   say("saved " + alarm_shot + ": the alarm box \"" + title + "\" for the stand-up" +
       (paused ? "; the player was paused for it" : "; the player was not paused"));
 
   if (!stay) {
     PostMessageW(message_window, WM_COMMAND, kExitCommand, 0);
-    const std::optional<DWORD> code = velmot.wait_exit(kPatience);
+    const std::optional<DWORD> code = velmot.wait_exit();
     say("velmot.exe ended with exit code " + (code ? std::to_string(*code) : std::string("(still running)")));
     return code == 0u ? 0 : 1;
   }
