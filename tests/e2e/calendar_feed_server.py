@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Runs the calendar end-to-end test program against a loopback HTTPS feed server on port 443.
 
-velmot.exe asks port 443 only, so the server must hold it. Other test runs on this machine may
-hold it for a while: the server then waits, up to a few minutes, instead of failing. It serves
+velmot.exe asks port 443 only, so the server must hold it. Where the system lets a user make a
+network of their own (a user and network namespace), the script runs itself in one, whose
+loopback no other run shares. Elsewhere other test runs on this machine may hold the port for a
+while: the server then waits, up to a few minutes, instead of failing. It serves
 the files that the test program writes into a fresh folder, under a path that begins with a
 token made for this run (the stand-in for a feed link's secret); any other request is answered by
 closing the connection, so a stray client learns nothing. The server is a thread of this script
@@ -10,9 +12,13 @@ and stops with it, also when the script is ended by a signal. No request line or
 """
 import argparse
 import errno
+import fcntl
 import os
 import secrets
 import signal
+import socket
+import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -56,7 +62,36 @@ def bind_port_443(certificate):
             time.sleep(1)
 
 
+OWN_NETWORK = ["unshare", "--user", "--map-root-user", "--net"]
+
+
+def run_in_own_network():
+    """Runs this script again in a network of its own, when the system allows that."""
+    if os.environ.get("VELMOT_OWN_NETWORK") == "1":
+        return
+    try:
+        usable = subprocess.run(OWN_NETWORK + ["true"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL).returncode == 0
+    except OSError:
+        usable = False
+    if usable:
+        os.environ["VELMOT_OWN_NETWORK"] = "1"
+        os.execvp(OWN_NETWORK[0], OWN_NETWORK + [sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
+
+
+def bring_up_loopback():
+    """A new network starts with its loopback interface down."""
+    siocgifflags, siocsifflags, iff_up = 0x8913, 0x8914, 0x1
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        request = struct.pack("16sH14s", b"lo", 0, bytes(14))
+        flags = struct.unpack("16sH", fcntl.ioctl(s, siocgifflags, request)[:18])[1]
+        fcntl.ioctl(s, siocsifflags, struct.pack("16sH14s", b"lo", flags | iff_up, bytes(14)))
+
+
 def main():
+    run_in_own_network()
+    if os.environ.get("VELMOT_OWN_NETWORK") == "1":
+        bring_up_loopback()
     parser = argparse.ArgumentParser()
     parser.add_argument("--openssl", default="openssl")
     parser.add_argument("--wine-exec", required=True)

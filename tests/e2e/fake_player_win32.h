@@ -15,9 +15,8 @@
 // A second fake-potplayer.exe started with a path (as resume_in_potplayer starts the player's
 // executable) hands its arguments to the running one, which logs an "Open" line and opens the file.
 //
-// Every player window is seen desktop-wide, by every program under test: test programs that
-// start a player or velmot.exe take the ctest resource lock "potplayer" (velmot_e2e_program in
-// CMakeLists.txt does), so no two of them run at once.
+// Every player window is seen by every program of its Wine session: each test program that starts
+// a player or velmot.exe runs in a session of its own (velmot_e2e_program in CMakeLists.txt).
 #pragma once
 
 #include <windows.h>
