@@ -23,6 +23,10 @@ bool merge_media(MediaMap& local, const MediaMap& remote) {
 bool merge_tombstones(AppData& local, const TombstoneMap& remote) {
   bool changed = false;
   for (const auto& [id, time] : remote) {
+    const auto event = local.calendar_events.find(id);
+    // The event was imported or changed after this deletion: the mark is spent. Storing it would
+    // only have the next import remove it again and the next merge bring it back, every minute.
+    if (event != local.calendar_events.end() && event->second.updated_at_ms > time) continue;
     const auto [slot, inserted] = local.calendar_event_tombstones.try_emplace(id, time);
     if (inserted) {
       changed = true;
@@ -30,8 +34,7 @@ bool merge_tombstones(AppData& local, const TombstoneMap& remote) {
       slot->second = time;
       changed = true;
     }
-    const auto event = local.calendar_events.find(id);
-    if (event != local.calendar_events.end() && event->second.updated_at_ms <= time) {
+    if (event != local.calendar_events.end()) {
       local.calendar_events.erase(event);
       changed = true;
     }
@@ -49,11 +52,9 @@ bool merge_events(AppData& local, const AppData& remote) {
     const auto mine = local.calendar_events.find(id);
     if (mine != local.calendar_events.end() && mine->second.updated_at_ms >= event.updated_at_ms) continue;
     local.calendar_events.insert_or_assign(id, event);
-    // A document that still carries its own older tombstone for the id has just had it merged in
-    // above; dropping it here would only bring it back with the next merge of the same document.
-    if (tombstone != local.calendar_event_tombstones.end() && !remote.calendar_event_tombstones.contains(id)) {
-      local.calendar_event_tombstones.erase(tombstone);
-    }
+    // A tombstone older than the stored event is spent; merging the same document again does not
+    // bring it back (see merge_tombstones).
+    if (tombstone != local.calendar_event_tombstones.end()) local.calendar_event_tombstones.erase(tombstone);
     changed = true;
   }
   return changed;

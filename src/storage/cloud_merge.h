@@ -13,9 +13,9 @@ AppData cloud_view(const AppData& data);
 
 // Merges one remote document, already in cloud-view form, into `local`; true when anything in
 // `local` changed. The newer record wins by its time and equal times keep the local one; media
-// keep their local paths; a tombstone removes every event not newer than itself; settings come
-// with their own time (clamped to the ranges the program offers); the document time only grows.
-// Merging the same document again changes nothing.
+// keep their local paths; a tombstone removes every event not newer than itself and is not kept
+// beside a newer one; settings come with their own time (clamped to the ranges the program
+// offers); the document time only grows. Merging the same document again changes nothing.
 bool merge_remote_state(AppData& local, const AppData& remote);
 
 }  // namespace velmot::storage

@@ -13,12 +13,16 @@
 namespace velmot::storage {
 
 // Merges the cloud view of the cloud folder's state.json and of every devices\*.json (this
-// computer's own file included) into `local`; true when anything changed. Never fails: files and
-// folders that cannot be read or decoded are skipped.
-bool pull_cloud_state(AppData& local, const std::string& cloud_folder, const std::string& device_id);
+// computer's own file included) into `local`; true when anything changed. Tombstones past their
+// horizon and events that ended more than a day before `now_ms` are left out of what arrives
+// (calendar_horizon.h). Never fails: files and folders that cannot be read or decoded are skipped.
+bool pull_cloud_state(AppData& local, const std::string& cloud_folder, const std::string& device_id,
+                      std::uint64_t now_ms);
 
 // The cloud pass: pulls, writes state.json again when the pull changed it, writes this computer's
-// device file and rewrites the other readable files that carry no device name in cloud-view form.
+// device file and rewrites the other readable files that carry no device name in cloud-view form;
+// each file only when its bytes would change (the own file compared with what the pull read,
+// its document time aside).
 // Marks the pass begun whatever the outcome; clears cloud_dirty only after a complete pass.
 // Without a cloud folder it succeeds and changes nothing.
 Status sync_cloud_state(StateStore& store);

@@ -6,6 +6,8 @@
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/app_data_json.h"
+#include "storage/atomic_file.h"
+#include "storage/calendar_horizon.h"
 #include "storage/cloud_merge.h"
 
 namespace velmot::storage {
@@ -19,25 +21,89 @@ constexpr std::size_t kMaxCloudFileBytes = 64u << 20;
 std::string devices_folder(const std::string& cloud_folder) { return os::path_join(cloud_folder, "devices"); }
 std::string shared_state_path(const std::string& cloud_folder) { return os::path_join(cloud_folder, "state.json"); }
 
-// The document in a cloud file, or nothing when the file cannot be read or decoded.
-std::optional<AppData> read_cloud_document(const std::string& path) {
+// The bytes of a cloud file, or nothing when it cannot be read or is too large to be a state.
+std::optional<std::string> read_cloud_bytes(const std::string& path) {
   Result<std::string> bytes = os::read_file_range(path, 0, kMaxCloudFileBytes + 1);
   if (!bytes || bytes->size() > kMaxCloudFileBytes) return std::nullopt;
+  return std::move(bytes).value();
+}
+
+std::optional<AppData> decode_cloud_document(const std::optional<std::string>& bytes) {
+  if (!bytes) return std::nullopt;
   Result<AppData> decoded = decode_app_data(*bytes);
   if (!decoded) return std::nullopt;
   return std::move(decoded).value();
 }
 
-bool merge_cloud_file(AppData& local, const std::string& path) {
-  const std::optional<AppData> remote = read_cloud_document(path);
-  return remote && merge_remote_state(local, cloud_view(*remote));
+// What this computer's own file held when the pull read it.
+struct OwnFile {
+  std::optional<std::string> bytes;
+  std::optional<std::uint64_t> document_time;  // when it decoded
+};
+
+// Merges the document read from a cloud file; `own` keeps what was read, for the caller that is
+// about to write the same file.
+bool merge_cloud_file(AppData& local, const std::string& path, std::uint64_t now_ms, OwnFile* own = nullptr) {
+  std::optional<std::string> read = read_cloud_bytes(path);
+  std::optional<AppData> remote = decode_cloud_document(read);
+  if (own) *own = {std::move(read), remote ? std::optional(remote->updated_at_ms) : std::nullopt};
+  if (!remote) return false;
+  AppData view = cloud_view(*remote);
+  // What this computer has let go of stays gone, whatever another computer still holds.
+  drop_expired_tombstones(view.calendar_event_tombstones, now_ms);
+  drop_ended_events(view.calendar_events, now_ms);
+  return merge_remote_state(local, view);
 }
 
-// A file that carries no device name is rewritten in shared form when it holds a document.
+// Writes `bytes` unless the file holds them already (`held`, as last read).
+Status write_if_different(const std::string& path, const std::string& bytes, const std::optional<std::string>& held) {
+  if (held == bytes) return {};
+  return write_file_atomically(path, bytes);
+}
+
+// A file that carries no device name is rewritten in shared form when it holds a document that
+// is not in that form yet.
 Status rewrite_cloud_file(const std::string& path) {
-  const std::optional<AppData> document = read_cloud_document(path);
+  const std::optional<std::string> bytes = read_cloud_bytes(path);
+  const std::optional<AppData> document = decode_cloud_document(bytes);
   if (!document) return {};
-  return write_document(path, cloud_view(*document));
+  Result<std::string> shared = encode_app_data(cloud_view(*document));
+  if (!shared) return shared.error();
+  return write_if_different(path, *shared, bytes);
+}
+
+// Writes this computer's view unless its file holds it already. The document time alone is
+// nothing new: no merge of a current document uses it, and while a video that is not shared
+// plays, it is all that would change, every minute.
+Status write_own_file(const std::string& path, AppData view, const OwnFile& held) {
+  if (held.document_time) {
+    const std::uint64_t time = view.updated_at_ms;
+    view.updated_at_ms = *held.document_time;
+    Result<std::string> as_held = encode_app_data(view);
+    if (!as_held) return as_held.error();
+    if (*as_held == held.bytes) return {};
+    view.updated_at_ms = time;
+  }
+  Result<std::string> bytes = encode_app_data(view);
+  if (!bytes) return bytes.error();
+  return write_if_different(path, *bytes, held.bytes);
+}
+
+// The pull of pull_cloud_state; `own` receives what this computer's own file held.
+bool pull_documents(AppData& local, const std::string& cloud_folder, const std::string& device_id, std::uint64_t now_ms,
+                    OwnFile* own) {
+  bool changed = merge_cloud_file(local, shared_state_path(cloud_folder), now_ms);
+  const std::string devices = devices_folder(cloud_folder);
+  Result<std::vector<os::DirEntry>> entries = os::list_directory(devices);
+  if (!entries) return changed;
+  const std::string own_name = device_id + ".json";
+  for (const os::DirEntry& entry : *entries) {
+    if (os::path_extension(entry.name) != "json") continue;
+    // This computer's own file is merged like any other.
+    const bool is_own = entry.name == own_name;
+    changed = merge_cloud_file(local, os::path_join(devices, entry.name), now_ms, is_own ? own : nullptr) || changed;
+  }
+  return changed;
 }
 
 bool is_directory(const std::optional<std::string>& path) {
@@ -54,17 +120,9 @@ bool parent_is_directory(const std::optional<std::string>& path) {
 
 }  // namespace
 
-bool pull_cloud_state(AppData& local, const std::string& cloud_folder, const std::string& device_id) {
-  (void)device_id;  // this computer's own file is merged like any other
-  bool changed = merge_cloud_file(local, shared_state_path(cloud_folder));
-  const std::string devices = devices_folder(cloud_folder);
-  Result<std::vector<os::DirEntry>> entries = os::list_directory(devices);
-  if (!entries) return changed;
-  for (const os::DirEntry& entry : *entries) {
-    if (os::path_extension(entry.name) != "json") continue;
-    changed = merge_cloud_file(local, os::path_join(devices, entry.name)) || changed;
-  }
-  return changed;
+bool pull_cloud_state(AppData& local, const std::string& cloud_folder, const std::string& device_id,
+                      std::uint64_t now_ms) {
+  return pull_documents(local, cloud_folder, device_id, now_ms, nullptr);
 }
 
 Status sync_cloud_state(StateStore& store) {
@@ -75,11 +133,15 @@ Status sync_cloud_state(StateStore& store) {
   const std::string devices = devices_folder(cloud_folder);
   if (Status made = os::create_directories(devices); !made) return made;
 
-  if (pull_cloud_state(store.data, cloud_folder, store.device_id)) {
-    if (Status written = write_document(store.state_path, store.data); !written) return written;
+  const std::uint64_t now = store.clocks.now_ms();
+  OwnFile own;
+  const bool pulled = pull_documents(store.data, cloud_folder, store.device_id, now, &own);
+  if (drop_expired_tombstones(store.data.calendar_event_tombstones, now) || pulled) {
+    if (Result<bool> written = write_state_if_changed(store, std::nullopt); !written) return written.error();
   }
+  // Rewritten only when its shared view changed: OneDrive uploads every write to every computer.
   const std::string own_name = store.device_id + ".json";
-  if (Status written = write_document(os::path_join(devices, own_name), cloud_view(store.data)); !written) {
+  if (Status written = write_own_file(os::path_join(devices, own_name), cloud_view(store.data), own); !written) {
     return written;
   }
 
@@ -106,7 +168,7 @@ Status cloud_tick(StateStore& store) {
     newly_found = store.cloud_folder.has_value();
   }
   if (store.cloud_folder) {
-    const bool changed = pull_cloud_state(store.data, *store.cloud_folder, store.device_id);
+    const bool changed = pull_cloud_state(store.data, *store.cloud_folder, store.device_id, store.clocks.now_ms());
     store.last_cloud_pull = store.clocks.monotonic_ms();
     if (changed || newly_found) return save_state(store);
   } else {

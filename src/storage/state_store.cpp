@@ -7,6 +7,7 @@
 #include "os/path.h"
 #include "storage/app_data_json.h"
 #include "storage/atomic_file.h"
+#include "storage/calendar_horizon.h"
 #include "storage/cloud_state.h"
 #include "storage/media_keys.h"
 #include "storage/state_file.h"
@@ -51,7 +52,7 @@ Result<StateStore> open_store_in(const std::string& folder, StoreClocks clocks) 
     data.settings_updated_at_ms = data.updated_at_ms;
   }
   normalize_media_map(data.media);
-  if (store.cloud_folder) (void)pull_cloud_state(data, *store.cloud_folder, store.device_id);
+  if (store.cloud_folder) (void)pull_cloud_state(data, *store.cloud_folder, store.device_id, store.clocks.now_ms());
   data.schema_version = CURRENT_SCHEMA_VERSION;
 
   const MonotonicMs now = store.clocks.monotonic_ms();
@@ -68,11 +69,34 @@ Status write_document(const std::string& path, const AppData& data) {
   return write_file_atomically(path, *bytes);
 }
 
+Result<bool> write_state_if_changed(StateStore& store, std::optional<std::uint64_t> stamp) {
+  AppData& data = store.data;
+  data.schema_version = CURRENT_SCHEMA_VERSION;
+  const std::uint64_t time = stamp.value_or(data.updated_at_ms);
+  if (store.written_state) {
+    data.updated_at_ms = store.written_state_at_ms;
+    Result<std::string> unstamped = encode_app_data(data);
+    if (!unstamped) {
+      data.updated_at_ms = time;
+      return unstamped.error();
+    }
+    if (*unstamped == *store.written_state) return false;
+  }
+  data.updated_at_ms = time;
+  Result<std::string> bytes = encode_app_data(data);
+  if (!bytes) return bytes.error();
+  if (Status written = write_file_atomically(store.state_path, *bytes); !written) return written.error();
+  store.written_state = std::move(bytes).value();
+  store.written_state_at_ms = time;
+  return true;
+}
+
 Status save_state(StateStore& store) {
-  store.data.schema_version = CURRENT_SCHEMA_VERSION;
-  store.data.updated_at_ms = store.clocks.now_ms();
-  if (Status written = write_document(store.state_path, store.data); !written) return written;
-  store.cloud_dirty = true;
+  const std::uint64_t now = store.clocks.now_ms();
+  drop_expired_tombstones(store.data.calendar_event_tombstones, now);
+  Result<bool> written = write_state_if_changed(store, now);
+  if (!written) return written.error();
+  if (*written) store.cloud_dirty = true;
   if (cloud_interval_passed(store, store.last_cloud_write)) return sync_cloud_state(store);
   return {};
 }

@@ -35,6 +35,10 @@ struct StateStore {
   AppData data;
   bool cloud_dirty = true;  // a local save the own cloud file does not hold yet
   StoreClocks clocks = system_clocks();
+  // state.json as this store last wrote it, and the document time in those bytes: a save that
+  // would write the same apart from that time writes nothing. None before the first write.
+  std::optional<std::string> written_state;
+  std::uint64_t written_state_at_ms = 0;
 };
 
 // True when at least 60 whole seconds have passed since `instant` on the store's monotonic clock.
@@ -55,8 +59,15 @@ Result<StateStore> open_store_in(const std::string& folder, StoreClocks clocks =
 // Encodes `data` and replaces the file at `path` with it atomically.
 Status write_document(const std::string& path, const AppData& data);
 
-// Stamps and writes state.json atomically; when 60 seconds have passed since the last cloud
-// pass began, also runs one. On a failed write the in-memory state stays for the next save.
+// Stamps and writes state.json atomically, unless the document apart from its time is what the
+// store last wrote; then nothing is written and the document keeps the time of the file. Drops
+// the tombstones past their horizon first. When 60 seconds have passed since the last cloud pass
+// began, also runs one. On a failed write the in-memory state stays for the next save.
 Status save_state(StateStore& store);
+
+// The write of save_state without its cloud pass, for the cloud pass itself: stamps the document
+// with `stamp` when given (otherwise it keeps its time) and writes it unless nothing but its time
+// changed since the last write. True when the file was written; marks nothing unshared.
+Result<bool> write_state_if_changed(StateStore& store, std::optional<std::uint64_t> stamp);
 
 }  // namespace velmot::storage

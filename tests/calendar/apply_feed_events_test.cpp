@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "os/os.h"
+#include "os/path.h"
 #include "storage/app_data_json.h"
+#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace velmot::calendar {
@@ -168,6 +170,68 @@ TEST_F(ApplyFeedEvents, EmptyListClearsOnlyThatFeedAndOtherSourcesInTheListAreIg
   EXPECT_TRUE(store_.data.calendar_events.contains("ical-o"));
   EXPECT_EQ(store_.data.calendar_event_tombstones.count("ical-g"), 1u);
   EXPECT_EQ(store_.data.calendar_event_tombstones.count("ical-stray"), 0u);
+}
+
+TEST_F(ApplyFeedEvents, AFeedThatDidNotChangeWritesNothing) {
+  const std::vector<CalendarEvent> feed{event("ical-a"), event("ical-b")};
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, feed).ok());
+  for (const char* name : {"state.json"}) {
+    ASSERT_TRUE(os::write_file(dir_.file(name), "untouched", false).ok());
+  }
+  now_ += 60'000;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, feed).ok());
+  for (const char* name : {"state.json"}) {
+    EXPECT_EQ(*os::read_file(dir_.file(name)), "untouched") << name;
+  }
+}
+
+// A computer whose OneDrive folder holds its own device file, the minutes moved by hand.
+class ApplyFeedEventsShared : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(os::create_directories(os::path_join(onedrive_, "Quorlin")).ok());
+    Result<storage::StateStore> opened =
+        storage::open_store_in(dir_.file("data"), {[this] { return now_; }, [this] { return mono_; }});
+    ASSERT_TRUE(opened.ok()) << opened.error().text;
+    store_ = std::move(opened).value();
+  }
+  // A minute later, the sync pass applies the feed; its save runs the cloud pass that is due.
+  void minute_with(const std::vector<CalendarEvent>& feed) {
+    now_ += 60'000;
+    mono_ += 60'000;
+    ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, feed).ok());
+  }
+  storage::AppData own_file() const {
+    const std::string path =
+        os::path_join(os::path_join(os::path_join(onedrive_, "Quorlin"), "devices"), store_.device_id + ".json");
+    Result<storage::AppData> data = storage::decode_app_data(*os::read_file(path));
+    EXPECT_TRUE(data.ok());
+    return data ? *data : storage::AppData{};
+  }
+
+  test_support::TempDir dir_;
+  std::string onedrive_ = dir_.file("OneDrive");
+  test_support::ScopedEnv env_onedrive_{"OneDrive", onedrive_};
+  test_support::ScopedEnv env_consumer_{"OneDriveConsumer", std::nullopt};
+  test_support::ScopedEnv env_commercial_{"OneDriveCommercial", std::nullopt};
+  std::uint64_t now_ = kNow;
+  storage::MonotonicMs mono_ = 0;
+  storage::StateStore store_;
+};
+
+TEST_F(ApplyFeedEventsShared, ImportCloudPassAndImportAgainLeaveNoTombstone) {
+  minute_with({event("ical-x"), event("ical-y")});
+  minute_with({event("ical-y")});  // x left the feed: tombstoned, and the pass shares that
+  ASSERT_EQ(own_file().calendar_event_tombstones.count("ical-x"), 1u);
+  for (int minute = 0; minute < 4; ++minute) {
+    SCOPED_TRACE(minute);
+    // Back in the feed. Each pass merges the own file, which held the tombstone until this pass.
+    minute_with({event("ical-x"), event("ical-y")});
+    EXPECT_TRUE(store_.data.calendar_events.contains("ical-x"));
+    EXPECT_EQ(store_.data.calendar_event_tombstones.count("ical-x"), 0u);
+    EXPECT_EQ(own_file().calendar_event_tombstones.count("ical-x"), 0u);
+    EXPECT_EQ(own_file().calendar_events.count("ical-x"), 1u);
+  }
 }
 
 TEST_F(ApplyFeedEvents, FailedSaveIsReturnedAndTheMergeStaysInMemory) {

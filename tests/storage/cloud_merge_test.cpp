@@ -125,7 +125,7 @@ TEST(MergeMedia, NewItemsArriveAndLocalOnlyItemsStay) {
   EXPECT_EQ(local.media.at(episode(10).key), episode(10));
 }
 
-TEST(MergeTombstones, RemoveEventsNotNewerThanThemselves) {
+TEST(MergeTombstones, RemoveEventsNotNewerThanThemselvesAndStayOutBesideNewerOnes) {
   const std::uint64_t t = 1000;
   for (const std::uint64_t event_time : {t - 1, t, t + 1}) {
     SCOPED_TRACE(event_time);
@@ -133,9 +133,15 @@ TEST(MergeTombstones, RemoveEventsNotNewerThanThemselves) {
     put(local, event("e1", event_time));
     AppData remote;
     remote.calendar_event_tombstones["e1"] = t;
-    EXPECT_TRUE(merge_remote_state(local, remote));
-    EXPECT_EQ(local.calendar_events.contains("e1"), event_time > t);
-    EXPECT_EQ(local.calendar_event_tombstones.at("e1"), t);
+    const bool deleted = event_time <= t;
+    EXPECT_EQ(merge_remote_state(local, remote), deleted);
+    EXPECT_EQ(local.calendar_events.contains("e1"), !deleted);
+    // Beside the event imported after the deletion the mark is spent: kept, the next import
+    // would remove it and the next merge bring it back.
+    EXPECT_EQ(local.calendar_event_tombstones.contains("e1"), deleted);
+    if (deleted) {
+      EXPECT_EQ(local.calendar_event_tombstones.at("e1"), t);
+    }
   }
 }
 
@@ -188,17 +194,21 @@ TEST(MergeEvents, TimesDecideAgainstLocalEventsAndTombstones) {
   }
 }
 
-TEST(MergeEvents, AnOlderTombstoneTravellingWithTheEventIsKept) {
-  // Such a pair is what a computer holds after a tombstone met a newer event.
+TEST(MergeEvents, AnOlderTombstoneTravellingWithTheEventIsDropped) {
+  // Such a pair is what the previous version holds after a tombstone met a newer event.
   AppData remote;
   put(remote, event("e1", 20));
   remote.calendar_event_tombstones["e1"] = 10;
-  AppData local;
-  local.calendar_event_tombstones["e1"] = 5;
-  EXPECT_TRUE(merge_remote_state(local, remote));
-  EXPECT_EQ(local.calendar_events, remote.calendar_events);
-  EXPECT_EQ(local.calendar_event_tombstones, remote.calendar_event_tombstones);
-  EXPECT_FALSE(merge_remote_state(local, remote));
+  for (const std::optional<std::uint64_t> local_tombstone :
+       {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(5)}) {
+    AppData local;
+    if (local_tombstone) local.calendar_event_tombstones["e1"] = *local_tombstone;
+    EXPECT_TRUE(merge_remote_state(local, remote));
+    EXPECT_EQ(local.calendar_events, remote.calendar_events);
+    EXPECT_TRUE(local.calendar_event_tombstones.empty());
+    EXPECT_FALSE(merge_remote_state(local, remote));
+    EXPECT_TRUE(local.calendar_event_tombstones.empty());
+  }
 }
 
 TEST(MergeEvents, AnEventFiledUnderAnotherIdIsSkipped) {
@@ -276,7 +286,8 @@ TEST(MergeDocumentTime, GrowsToTheNewestSeen) {
 
 // Random states over a few ids and close times, so that equal times, tombstones meeting events
 // and settings races all occur. A record's content follows from its id and time, as it does for
-// copies of one version; local states hold no event that their own tombstone covers.
+// copies of one version; local states hold no event that their own tombstone covers, and no
+// tombstone beside a newer event of its id (which a merge or an import would have dropped).
 class StateGenerator {
  public:
   explicit StateGenerator(unsigned seed) : rng_(seed) {}
@@ -300,6 +311,8 @@ class StateGenerator {
       const auto tombstone = data.calendar_event_tombstones.find(entry.first);
       return tombstone != data.calendar_event_tombstones.end() && tombstone->second >= entry.second.updated_at_ms;
     });
+    std::erase_if(data.calendar_event_tombstones,
+                  [&](const auto& entry) { return data.calendar_events.contains(entry.first); });
     for (int i = 0; i < 2; ++i) {
       MediaProgress m = episode(time(), 0);
       const auto number = static_cast<std::uint16_t>(pick(3));

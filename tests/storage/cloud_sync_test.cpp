@@ -213,7 +213,7 @@ TEST_F(CloudSyncTest, ProgressEventsTombstonesAndSettingsTravelBothWays) {
   b.store.data.media[want_episode.key].position_ms = 2000;
   b.store.data.media[want_episode.key].updated_at_ms = 20;
   b.store.data.calendar_events.erase("e2");
-  b.store.data.calendar_event_tombstones["e2"] = 20;
+  b.store.data.calendar_event_tombstones["e2"] = b.clock.wall;
   b.store.data.alarm_lead_minutes = 30;
   touch_settings(b.store.data, b.clock.wall);
   minute_passes();
@@ -235,10 +235,11 @@ TEST_F(CloudSyncTest, ThreeComputersAgreeOnceEachHasPassedTwice) {
   Computer& a = start("A");
   Computer& b = start("B");
   Computer& c = start("C");
-  a.store.data.calendar_events["x"] = event_item("x", 100);
-  b.store.data.calendar_event_tombstones["x"] = 50;
-  b.store.data.calendar_event_tombstones["y"] = 70;
-  c.store.data.calendar_events["y"] = event_item("y", 60);
+  const std::uint64_t t = a.clock.wall;
+  a.store.data.calendar_events["x"] = event_item("x", t + 100);
+  b.store.data.calendar_event_tombstones["x"] = t + 50;
+  b.store.data.calendar_event_tombstones["y"] = t + 70;
+  c.store.data.calendar_events["y"] = event_item("y", t + 60);
   touch_settings(c.store.data, 5);
   c.store.data.alarm_volume_percent = 25;
   for (int round = 0; round < 2; ++round) {
@@ -250,9 +251,9 @@ TEST_F(CloudSyncTest, ThreeComputersAgreeOnceEachHasPassedTwice) {
     EXPECT_EQ(computer->store.data.calendar_event_tombstones, a.store.data.calendar_event_tombstones);
     EXPECT_EQ(computer->store.data.alarm_volume_percent, 25u);
   }
-  EXPECT_EQ(a.store.data.calendar_events, (EventMap{{"x", event_item("x", 100)}}));
+  EXPECT_EQ(a.store.data.calendar_events, (EventMap{{"x", event_item("x", t + 100)}}));
   // x's tombstone fell to the newer x that reached its computer first.
-  EXPECT_EQ(a.store.data.calendar_event_tombstones, (TombstoneMap{{"y", 70}}));
+  EXPECT_EQ(a.store.data.calendar_event_tombstones, (TombstoneMap{{"y", t + 70}}));
 }
 
 TEST_F(CloudSyncTest, OwnFileIsRewrittenAndOtherDeviceFilesNever) {
@@ -354,6 +355,75 @@ TEST_F(CloudSyncTest, HostileFilesNeverStopAPassNorChangeLocalData) {
   EXPECT_TRUE(exists(a.own_file));
 }
 
+TEST_F(CloudSyncTest, AnUnchangedCloudViewIsNotWritten) {
+  ASSERT_TRUE(os::create_directories(devices).ok());
+  const std::string laptop = os::path_join(devices, "Laptop.json");
+  write(laptop, *encode_app_data(cloud_view(foreign_document(7))));  // already in shared form
+  Computer& a = start("DESKTOP");
+  a.store.data.media[episode_item(5, 1000, 10).key] = episode_item(5, 1000, 10);
+  a.store.data.media[clip_item(10).key] = clip_item(10);
+  minute_passes();
+  save(a);
+  const std::string shared = read(a.own_file);
+  // A replaced file gets the time of its new copy; these stay old unless something writes them.
+  constexpr std::int64_t kOld = 1'000'000'000;
+  for (const std::string& path : {a.own_file, laptop, a.store.state_path}) {
+    ASSERT_TRUE(os::set_modified_time(path, kOld).ok());
+  }
+  const auto untouched = [&](const std::string& path) { return os::file_info(path)->modified_unix_seconds == kOld; };
+
+  for (int minute = 0; minute < 3; ++minute) {
+    minute_passes();
+    a.store.data.updated_at_ms = a.clock.wall;  // a caller's stamp alone is nothing new
+    save(a);
+    minute_passes();
+    tick(a);
+  }
+  EXPECT_TRUE(untouched(a.own_file));
+  EXPECT_TRUE(untouched(laptop));
+  EXPECT_TRUE(untouched(a.store.state_path));
+  EXPECT_EQ(read(a.own_file), shared);
+
+  // What stays on this computer is no part of the view either.
+  a.store.data.media[clip_item(10).key].position_ms = 9;
+  minute_passes();
+  save(a);
+  EXPECT_FALSE(untouched(a.store.state_path));
+  EXPECT_TRUE(untouched(a.own_file));
+
+  a.store.data.media[episode_item(5, 0, 0).key].position_ms = 2000;
+  minute_passes();
+  save(a);
+  EXPECT_FALSE(untouched(a.own_file));
+  EXPECT_EQ(file_document(a.own_file).media.at(episode_item(5, 0, 0).key).position_ms, 2000u);
+}
+
+TEST_F(CloudSyncTest, OldTombstonesAndEndedEventsFromOtherComputersStayOut) {
+  constexpr std::uint64_t kDay = 86'400'000;
+  Computer& a = start("DESKTOP");
+  const std::uint64_t now = a.clock.wall + kCloudIntervalMs;
+  AppData away;  // the file of a computer that was away for months
+  away.updated_at_ms = now;
+  away.calendar_event_tombstones = {{"61-days", now - 61 * kDay}, {"59-days", now - 59 * kDay}};
+  CalendarEvent ended = event_item("ended-a-day-and-1ms-ago", 10);
+  ended.end_ms = now - kDay - 1;
+  ended.start_ms = ended.end_ms - 60'000;
+  CalendarEvent ending = event_item("ended-a-day-ago", 10);
+  ending.end_ms = now - kDay;
+  ending.start_ms = ending.end_ms - 60'000;
+  for (const CalendarEvent& e : {ended, ending, event_item("upcoming", 10)}) away.calendar_events[e.id] = e;
+  ASSERT_TRUE(os::create_directories(devices).ok());
+  write(os::path_join(devices, "device-" + std::string(64, 'a') + ".json"), *encode_app_data(away));
+
+  minute_passes();
+  tick(a);
+  EXPECT_EQ(a.store.data.calendar_event_tombstones, (TombstoneMap{{"59-days", now - 59 * kDay}}));
+  EXPECT_EQ(a.store.data.calendar_events.count("ended-a-day-and-1ms-ago"), 0u);
+  EXPECT_EQ(a.store.data.calendar_events.count("ended-a-day-ago"), 1u);
+  EXPECT_EQ(a.store.data.calendar_events.count("upcoming"), 1u);
+  EXPECT_EQ(file_document(a.own_file).calendar_event_tombstones, a.store.data.calendar_event_tombstones);
+}
+
 TEST_F(CloudSyncTest, SavesWithinAMinuteOfAPassTouchNoCloudFile) {
   Computer& a = start("DESKTOP");
   const std::string laptop = os::path_join(devices, "Laptop.json");
@@ -421,9 +491,10 @@ TEST_F(CloudSyncTest, AVanishedFolderMakesPassesSucceedWithoutEffectUntilItRetur
   EXPECT_FALSE(exists(onedrive));
 
   ASSERT_TRUE(os::create_directories(cloud).ok());
+  const std::string local_before = read(a.store.state_path);
   minute_passes();
-  tick(a);  // found again: the tick saves and the save shares
-  EXPECT_EQ(file_document(a.store.state_path).updated_at_ms, a.clock.wall);
+  tick(a);                                            // found again: the tick saves and the save shares
+  EXPECT_EQ(read(a.store.state_path), local_before);  // nothing new to save locally
   EXPECT_FALSE(a.store.cloud_dirty);
   EXPECT_EQ(a.store.cloud_folder, cloud);
   EXPECT_EQ(file_document(a.own_file).alarm_lead_minutes, 10u);

@@ -28,7 +28,7 @@ TEST(CloudVanishingFile, IsSkippedByThePullAndThePass) {
   ASSERT_TRUE(os::write_file(os::path_join(devices, "Other.json"), *encode_app_data(remote), false).ok());
 
   AppData local;
-  EXPECT_TRUE(pull_cloud_state(local, cloud, "device-x"));
+  EXPECT_TRUE(pull_cloud_state(local, cloud, "device-x", 1));
   EXPECT_EQ(local.updated_at_ms, 5u);
 
   StateStore store;

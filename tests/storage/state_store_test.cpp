@@ -163,6 +163,7 @@ TEST_F(StateStoreTest, CloudPassRunsOnlyOnceSixtyWholeSecondsHavePassed) {
 
   fake.mono = 59'999;
   fake.wall += 1;
+  store.data.alarm_lead_minutes = 10;
   ASSERT_TRUE(save_state(store).ok());
   EXPECT_EQ(store.last_cloud_write, 0);
   EXPECT_EQ(decode_app_data(read(state))->updated_at_ms, fake.wall);
@@ -171,6 +172,43 @@ TEST_F(StateStoreTest, CloudPassRunsOnlyOnceSixtyWholeSecondsHavePassed) {
   ASSERT_TRUE(save_state(store).ok());
   EXPECT_EQ(store.last_cloud_write, 60'000);
   EXPECT_TRUE(store.cloud_dirty);
+}
+
+TEST_F(StateStoreTest, ASaveWithNothingNewWritesNothing) {
+  StateStore store = open();
+  const std::uint64_t written_at = fake.wall;
+  // Stands for the file: a write would replace it.
+  write(state, "untouched");
+  fake.wall += 3'600'000;
+  fake.mono += 2 * kCloudIntervalMs;
+  store.cloud_dirty = false;
+  store.data.updated_at_ms = fake.wall;  // as the callers stamp the document before saving
+  ASSERT_TRUE(save_state(store).ok());
+  EXPECT_EQ(read(state), "untouched");
+  EXPECT_EQ(store.data.updated_at_ms, written_at);  // the document keeps the time of its file
+  EXPECT_FALSE(store.cloud_dirty);
+
+  store.data.alarm_lead_minutes = 15;
+  ASSERT_TRUE(save_state(store).ok());
+  const Result<AppData> saved = decode_app_data(read(state));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved->alarm_lead_minutes, 15u);
+  EXPECT_EQ(saved->updated_at_ms, fake.wall);
+  EXPECT_TRUE(store.cloud_dirty);
+}
+
+TEST_F(StateStoreTest, TombstonesOlderThanSixtyDaysAreDroppedBySaving) {
+  constexpr std::uint64_t kDay = 86'400'000;
+  StateStore store = open();
+  store.data.calendar_event_tombstones = {{"61-days", fake.wall - 61 * kDay},
+                                          {"60-days", fake.wall - 60 * kDay},
+                                          {"59-days", fake.wall - 59 * kDay},
+                                          {"ahead", fake.wall + kDay}};
+  ASSERT_TRUE(save_state(store).ok());
+  const TombstoneMap want{
+      {"60-days", fake.wall - 60 * kDay}, {"59-days", fake.wall - 59 * kDay}, {"ahead", fake.wall + kDay}};
+  EXPECT_EQ(store.data.calendar_event_tombstones, want);
+  EXPECT_EQ(decode_app_data(read(state))->calendar_event_tombstones, want);
 }
 
 TEST_F(StateStoreTest, FailedSaveKeepsCloudDirtyAndTheStateInMemory) {
