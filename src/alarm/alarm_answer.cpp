@@ -34,7 +34,7 @@ bool apply_alarm_answer(storage::AppData& data, std::string_view id, std::uint64
                    storage::kSnoozeMinutesLowest, storage::kSnoozeLongHighest);
     event.snooze_until_ms = os::add_saturating(now, std::uint64_t{minutes} * 60'000u);
   }
-  event.updated_at_ms = now;
+  event.updated_at_ms = storage::stamp_after(event.updated_at_ms, now);
   data.updated_at_ms = now;
   return true;
 }

@@ -5,16 +5,9 @@
 #include <string>
 
 #include "os/saturating.h"
+#include "storage/event_answers.h"
 
 namespace velmot::calendar {
-
-namespace {
-
-bool same_times(const storage::CalendarEvent& a, const storage::CalendarEvent& b) {
-  return a.start_ms == b.start_ms && a.end_ms == b.end_ms && a.all_day == b.all_day && a.alarm_at_ms == b.alarm_at_ms;
-}
-
-}  // namespace
 
 Status apply_feed_events(storage::StateStore& store, storage::CalendarSource source,
                          const std::vector<storage::CalendarEvent>& events) {
@@ -39,9 +32,8 @@ Status apply_feed_events(storage::StateStore& store, storage::CalendarSource sou
     storage::CalendarEvent merged = e;
     if (const auto stored = data.calendar_events.find(e.id); stored != data.calendar_events.end()) {
       const storage::CalendarEvent& previous = stored->second;
-      if (same_times(previous, e)) {
-        merged.alarm_acknowledged = previous.alarm_acknowledged;
-        merged.snooze_until_ms = previous.snooze_until_ms;
+      if (storage::same_alarm_times(previous, e)) {
+        storage::keep_answers(merged, previous);
         merged.updated_at_ms = std::max(previous.updated_at_ms, e.updated_at_ms);
       } else {
         merged.alarm_acknowledged = false;

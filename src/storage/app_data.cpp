@@ -6,8 +6,12 @@
 
 namespace velmot::storage {
 
+std::uint64_t stamp_after(std::uint64_t previous, std::uint64_t now_ms) {
+  return std::max(now_ms, os::add_saturating(previous, std::uint64_t{1}));
+}
+
 void touch_settings(AppData& data, std::uint64_t now_ms) {
-  data.settings_updated_at_ms = std::max(now_ms, os::add_saturating(data.settings_updated_at_ms, std::uint64_t{1}));
+  data.settings_updated_at_ms = stamp_after(data.settings_updated_at_ms, now_ms);
   data.updated_at_ms = now_ms;
 }
 

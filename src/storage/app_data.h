@@ -76,8 +76,13 @@ struct AppData {
   bool operator==(const AppData&) const = default;
 };
 
-// Records a local change of one of the four alarm settings: settings_updated_at_ms becomes the
-// larger of `now_ms` and its previous value plus 1 (saturating), updated_at_ms becomes `now_ms`.
+// The time of a local change that replaces a record stamped `previous`: the larger of `now_ms`
+// and `previous` plus 1 (saturating), so that the change wins over what it replaced on every
+// computer even while this computer's clock stands behind the one that stamped it.
+std::uint64_t stamp_after(std::uint64_t previous, std::uint64_t now_ms);
+
+// Records a local change of one of the four alarm settings: settings_updated_at_ms becomes
+// stamp_after its previous value, updated_at_ms becomes `now_ms`.
 void touch_settings(AppData& data, std::uint64_t now_ms);
 
 // The time the settings of `data` were last changed: settings_updated_at_ms for documents of

@@ -1,6 +1,7 @@
 #include "storage/cloud_merge.h"
 
 #include "storage/alarm_settings.h"
+#include "storage/event_answers.h"
 #include "storage/media_keys.h"
 
 namespace velmot::storage {
@@ -50,8 +51,15 @@ bool merge_events(AppData& local, const AppData& remote) {
     const auto tombstone = local.calendar_event_tombstones.find(id);
     if (tombstone != local.calendar_event_tombstones.end() && tombstone->second >= event.updated_at_ms) continue;
     const auto mine = local.calendar_events.find(id);
-    if (mine != local.calendar_events.end() && mine->second.updated_at_ms >= event.updated_at_ms) continue;
-    local.calendar_events.insert_or_assign(id, event);
+    if (mine != local.calendar_events.end() && mine->second.updated_at_ms >= event.updated_at_ms) {
+      if (same_alarm_times(mine->second, event) && keep_answers(mine->second, event)) changed = true;
+      continue;
+    }
+    CalendarEvent merged = event;
+    if (mine != local.calendar_events.end() && same_alarm_times(mine->second, event)) {
+      keep_answers(merged, mine->second);
+    }
+    local.calendar_events.insert_or_assign(id, std::move(merged));
     // A tombstone older than the stored event is spent; merging the same document again does not
     // bring it back (see merge_tombstones).
     if (tombstone != local.calendar_event_tombstones.end()) local.calendar_event_tombstones.erase(tombstone);

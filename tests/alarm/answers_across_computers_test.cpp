@@ -1,0 +1,200 @@
+// Two computers of one user, simulated as stores with their own data folders and clocks over one
+// OneDrive folder, each running its feed imports, cloud ticks and alarm answers minute by minute:
+// an answer given on one stays given on both, with either clock ahead.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alarm/alarm_answer.h"
+#include "alarm/alarm_schedule.h"
+#include "calendar/apply_feed_events.h"
+#include "os/os.h"
+#include "os/path.h"
+#include "storage/alarm_settings.h"
+#include "storage/cloud_state.h"
+#include "storage/state_store.h"
+#include "test_support/scoped_env.h"
+#include "test_support/temp_dir.h"
+
+namespace velmot::alarm {
+namespace {
+
+using storage::CalendarEvent;
+using storage::CalendarSource;
+using test_support::ScopedEnv;
+
+constexpr std::uint64_t kStart = 1'750'000'000'000;
+constexpr std::int64_t kMinute = 60'000;
+
+struct Computer {
+  std::string name;
+  std::int64_t clock_offset_ms = 0;  // how far its clock stands from the true time
+  std::uint64_t wall = 0;
+  storage::MonotonicMs mono = 0;
+  storage::StateStore store;
+};
+
+// An occurrence as the import delivers it: no answers, stamped with the feed's LAST-MODIFIED.
+CalendarEvent occurrence(const std::string& id, std::uint64_t start, std::uint64_t last_modified = 0) {
+  CalendarEvent e;
+  e.id = id;
+  e.title = "Planning " + id;
+  e.start_ms = start;
+  e.end_ms = start + 30 * kMinute;
+  e.alarm_at_ms = start;
+  e.source = CalendarSource::outlook;
+  e.provider_event_id = id + "|" + std::to_string(start);
+  e.updated_at_ms = last_modified;
+  return e;
+}
+
+class TwoComputers : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(os::create_directories(os::path_join(onedrive_, "Quorlin")).ok()); }
+
+  Computer& start(const std::string& name, std::int64_t clock_offset_ms) {
+    EXPECT_TRUE(os::set_env("COMPUTERNAME", name).ok());
+    auto c = std::make_unique<Computer>();
+    c->name = name;
+    c->clock_offset_ms = clock_offset_ms;
+    Computer* self = c.get();
+    set_clocks(*self);
+    Result<storage::StateStore> store = storage::open_store_in(
+        tmp_.file("data-" + name), {[self] { return self->wall; }, [self] { return self->mono; }});
+    EXPECT_TRUE(store.ok()) << store.error().text;
+    if (store.ok()) c->store = std::move(store).value();
+    computers_.push_back(std::move(c));
+    return *computers_.back();
+  }
+
+  void minute_passes() { now_ += kMinute; }
+
+  void set_clocks(Computer& c) const {
+    c.wall = static_cast<std::uint64_t>(static_cast<std::int64_t>(now_) + c.clock_offset_ms);
+    c.mono = static_cast<storage::MonotonicMs>(now_ - kStart);
+  }
+
+  // The sync pass applying the feed; its save runs the cloud pass when one is due.
+  void import(Computer& c, const std::vector<CalendarEvent>& feed) {
+    set_clocks(c);
+    const Status applied = calendar::apply_feed_events(c.store, CalendarSource::outlook, feed);
+    ASSERT_TRUE(applied.ok()) << applied.error().text;
+  }
+
+  // The media watcher's cloud check.
+  void tick(Computer& c) {
+    set_clocks(c);
+    const Status ticked = storage::cloud_tick(c.store);
+    ASSERT_TRUE(ticked.ok()) << ticked.error().text;
+  }
+
+  // The user's answer in the alarm box, as the alarm worker records it.
+  void answer(Computer& c, const std::string& id, AlarmAnswer given) {
+    set_clocks(c);
+    const std::uint64_t shown = scheduled_ms(c.store.data.calendar_events.at(id));
+    ASSERT_TRUE(
+        apply_alarm_answer(c.store.data, id, shown, given, storage::effective_snooze_pair(c.store.data), c.wall));
+    ASSERT_TRUE(storage::save_state(c.store).ok());
+  }
+
+  static bool acknowledged(const Computer& c, const std::string& id) {
+    const auto it = c.store.data.calendar_events.find(id);
+    return it != c.store.data.calendar_events.end() && it->second.alarm_acknowledged;
+  }
+
+  test_support::TempDir tmp_;
+  std::string onedrive_ = tmp_.file("OneDrive");
+  ScopedEnv env_onedrive_{"OneDrive", onedrive_};
+  ScopedEnv env_consumer_{"OneDriveConsumer", std::nullopt};
+  ScopedEnv env_commercial_{"OneDriveCommercial", std::nullopt};
+  ScopedEnv env_computer_{"COMPUTERNAME", std::nullopt};
+  ScopedEnv env_user_{"USERNAME", "ann"};
+  std::uint64_t now_ = kStart;  // the true time
+  std::vector<std::unique_ptr<Computer>> computers_;
+};
+
+struct Clocks {
+  const char* name;
+  std::int64_t first_offset_ms;
+  std::int64_t second_offset_ms;
+};
+const Clocks kClocks[] = {
+    {"FirstBehindSecondAhead", -10 * kMinute, 10 * kMinute},
+    {"FirstAheadSecondBehind", 10 * kMinute, -10 * kMinute},
+};
+class TwoComputersClocks : public TwoComputers, public testing::WithParamInterface<Clocks> {};
+
+// The organiser renames the event after the answer, and the server stamps the new version ahead
+// of both clocks: both imports give the same time to their copies, only one of them answered.
+TEST_P(TwoComputersClocks, AnEditAfterTheAnswerKeepsItOnBothComputers) {
+  Computer& a = start("DESKTOP", GetParam().first_offset_ms);
+  Computer& b = start("LAPTOP", GetParam().second_offset_ms);
+  const std::uint64_t soon = kStart + 2 * 86'400'000;
+  const std::vector<CalendarEvent> v1{occurrence("ical-x", soon, kStart - 86'400'000)};
+  minute_passes();
+  import(a, v1);
+  import(b, v1);
+  minute_passes();
+  tick(a);
+  tick(b);
+  minute_passes();
+  import(a, v1);  // its save shares what changed; the answer that follows waits for the next pass
+  answer(a, "ical-x", AlarmAnswer::acknowledge);
+
+  std::vector<CalendarEvent> v2 = v1;
+  v2[0].title = "Planning (room changed)";
+  v2[0].updated_at_ms = now_ + 20 * kMinute;
+  for (int minute = 0; minute < 4; ++minute) {
+    minute_passes();
+    import(b, v2);
+    tick(b);
+    tick(a);
+    import(a, v2);
+  }
+  for (const Computer* c : {&a, &b}) {
+    SCOPED_TRACE(c->name);
+    EXPECT_TRUE(acknowledged(*c, "ical-x"));
+    EXPECT_EQ(c->store.data.calendar_events.at("ical-x").title, "Planning (room changed)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alarm, TwoComputersClocks, testing::ValuesIn(kClocks),
+                         [](const testing::TestParamInfo<Clocks>& i) { return std::string(i.param.name); });
+
+// The laptop's clock is ahead and it is asleep while the event moves: its file still holds the
+// old times with its later stamp when the desktop answers the alarm of the moved event.
+TEST_F(TwoComputers, AnAnswerOutlivesTheOldTimesStampedByAClockAhead) {
+  Computer& a = start("DESKTOP", -10 * kMinute);
+  Computer& b = start("LAPTOP", 10 * kMinute);
+  const std::uint64_t soon = kStart + 2 * 86'400'000;
+  const std::vector<CalendarEvent> v1{occurrence("ical-x", soon)};
+  const std::vector<CalendarEvent> moved{occurrence("ical-x", soon + 3'600'000)};
+  minute_passes();
+  import(b, v1);
+  import(a, v1);  // its cloud pass takes the laptop's copy, stamped ahead, and shares it
+  minute_passes();
+  import(a, v1);     // a cloud pass that finds nothing new
+  import(a, moved);  // Sync now, too soon for the next cloud pass
+  answer(a, "ical-x", AlarmAnswer::acknowledge);
+  for (int minute = 0; minute < 3; ++minute) {
+    minute_passes();
+    tick(a);
+    import(a, moved);
+  }
+  minute_passes();  // the laptop wakes
+  tick(b);
+  import(b, moved);
+  minute_passes();
+  tick(a);
+  for (const Computer* c : {&a, &b}) {
+    SCOPED_TRACE(c->name);
+    EXPECT_EQ(c->store.data.calendar_events.at("ical-x").start_ms, soon + 3'600'000);
+    EXPECT_TRUE(acknowledged(*c, "ical-x"));
+  }
+}
+
+}  // namespace
+}  // namespace velmot::alarm
