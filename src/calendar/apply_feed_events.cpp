@@ -18,12 +18,15 @@ Status apply_feed_events(storage::StateStore& store, storage::CalendarSource sou
   for (const storage::CalendarEvent& e : events) {
     if (e.source == source) incoming.insert(e.id);
   }
-  for (auto it = data.calendar_events.begin(); it != data.calendar_events.end();) {
-    if (it->second.source == source && !incoming.contains(it->first)) {
-      data.calendar_event_tombstones[it->first] = now;
-      it = data.calendar_events.erase(it);
-    } else {
-      ++it;
+  // Only what this computer's previous import of the feed produced can have left the feed; with
+  // nothing recorded yet (the first import after an update) nothing is removed.
+  if (const auto previous = store.feed_ids.find(source); previous != store.feed_ids.end()) {
+    for (const std::string& id : previous->second) {
+      if (incoming.contains(id)) continue;
+      const auto stored = data.calendar_events.find(id);
+      if (stored == data.calendar_events.end() || stored->second.source != source) continue;
+      data.calendar_event_tombstones[id] = now;
+      data.calendar_events.erase(stored);
     }
   }
 
@@ -49,7 +52,15 @@ Status apply_feed_events(storage::StateStore& store, storage::CalendarSource sou
   }
 
   data.updated_at_ms = now;
-  return storage::save_state(store);
+  const Status saved = storage::save_state(store);
+  // The record follows what is in memory, also when the save failed.
+  Status recorded;
+  if (const auto recorded_ids = store.feed_ids.find(source);
+      recorded_ids == store.feed_ids.end() || recorded_ids->second != incoming) {
+    store.feed_ids[source] = std::move(incoming);
+    recorded = storage::save_feed_ids(storage::feed_ids_path(store), store.feed_ids);
+  }
+  return saved ? recorded : saved;
 }
 
 }  // namespace velmot::calendar

@@ -40,6 +40,7 @@ Result<StateStore> open_store_in(const std::string& folder, StoreClocks clocks) 
   StateStore store;
   store.clocks = std::move(clocks);
   store.state_path = os::path_join(folder, "state.json");
+  store.feed_ids = load_feed_ids(feed_ids_path(store));
   store.cloud_folder = resolve_cloud_folder();
   store.device_id = device_id();
 
@@ -67,6 +68,11 @@ Status write_document(const std::string& path, const AppData& data) {
   Result<std::string> bytes = encode_app_data(data);
   if (!bytes) return bytes.error();
   return write_file_atomically(path, *bytes);
+}
+
+std::string feed_ids_path(const StateStore& store) {
+  const std::optional<std::string_view> folder = os::path_parent(store.state_path);
+  return os::path_join(folder.value_or(std::string_view()), kFeedIdsFileName);
 }
 
 Result<bool> write_state_if_changed(StateStore& store, std::optional<std::uint64_t> stamp) {

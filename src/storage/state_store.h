@@ -10,6 +10,7 @@
 
 #include "os/result.h"
 #include "storage/app_data.h"
+#include "storage/feed_ids.h"
 
 namespace velmot::storage {
 
@@ -39,6 +40,7 @@ struct StateStore {
   // would write the same apart from that time writes nothing. None before the first write.
   std::optional<std::string> written_state;
   std::uint64_t written_state_at_ms = 0;
+  FeedIds feed_ids;  // what each feed's last import here produced, kept in feed_ids_path
 };
 
 // True when at least 60 whole seconds have passed since `instant` on the store's monotonic clock.
@@ -64,6 +66,9 @@ Status write_document(const std::string& path, const AppData& data);
 // the tombstones past their horizon first. When 60 seconds have passed since the last cloud pass
 // began, also runs one. On a failed write the in-memory state stays for the next save.
 Status save_state(StateStore& store);
+
+// The file of `feed_ids`: kFeedIdsFileName beside state.json (never in the cloud folder).
+std::string feed_ids_path(const StateStore& store);
 
 // The write of save_state without its cloud pass, for the cloud pass itself: stamps the document
 // with `stamp` when given (otherwise it keeps its time) and writes it unless nothing but its time

@@ -1,10 +1,12 @@
 // Two computers of one user, simulated as stores with their own data folders and clocks over one
 // OneDrive folder, each running its feed imports, cloud ticks and alarm answers minute by minute:
-// an answer given on one stays given on both, with either clock ahead.
+// an answer given on one stays given on both, and neither computer's feed removes the other's
+// events, with either clock ahead.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,58 @@ const Clocks kClocks[] = {
     {"FirstAheadSecondBehind", 10 * kMinute, -10 * kMinute},
 };
 class TwoComputersClocks : public TwoComputers, public testing::WithParamInterface<Clocks> {};
+
+// Each computer holds its own link to the same source: a different calendar, or a link one of
+// them has just changed. Ten minutes of passes remove nothing, and the answer stays.
+TEST_P(TwoComputersClocks, OneComputersFeedLeavesTheOthersEventsAndAnswersAlone) {
+  Computer& a = start("DESKTOP", GetParam().first_offset_ms);
+  Computer& b = start("LAPTOP", GetParam().second_offset_ms);
+  const std::uint64_t soon = kStart + 2 * 86'400'000;
+  const std::vector<CalendarEvent> feed_a{occurrence("ical-a1", soon), occurrence("ical-a2", soon + 3'600'000)};
+  const std::vector<CalendarEvent> feed_b{occurrence("ical-b1", soon), occurrence("ical-b2", soon + 7'200'000)};
+  const std::set<std::string> all{"ical-a1", "ical-a2", "ical-b1", "ical-b2"};
+
+  int removals = 0;
+  std::vector<std::set<std::string>> held(2);
+  const auto count_removals = [&] {
+    for (std::size_t i = 0; i < 2; ++i) {
+      std::set<std::string> now;
+      for (const auto& [id, e] : computers_[i]->store.data.calendar_events) now.insert(id);
+      for (const std::string& id : held[i]) removals += !now.contains(id);
+      held[i] = now;
+    }
+  };
+  for (int minute = 0; minute < 10; ++minute) {
+    minute_passes();
+    import(a, feed_a);
+    count_removals();
+    tick(a);
+    count_removals();
+    import(b, feed_b);
+    count_removals();
+    if (minute == 2) answer(b, "ical-b1", AlarmAnswer::acknowledge);
+    tick(b);
+    count_removals();
+  }
+  EXPECT_EQ(removals, 0);
+  for (const Computer* c : {&a, &b}) {
+    SCOPED_TRACE(c->name);
+    std::set<std::string> ids;
+    for (const auto& [id, e] : c->store.data.calendar_events) ids.insert(id);
+    EXPECT_EQ(ids, all);
+    EXPECT_TRUE(c->store.data.calendar_event_tombstones.empty());
+    EXPECT_TRUE(acknowledged(*c, "ical-b1")) << "the acknowledgement of b1 is lost";
+  }
+
+  // What leaves a feed is still removed everywhere.
+  minute_passes();
+  import(b, {feed_b[0]});
+  tick(b);
+  minute_passes();
+  tick(a);
+  EXPECT_FALSE(a.store.data.calendar_events.contains("ical-b2"));
+  EXPECT_EQ(a.store.data.calendar_event_tombstones.count("ical-b2"), 1u);
+}
 
 // The organiser renames the event after the answer, and the server stamps the new version ahead
 // of both clocks: both imports give the same time to their copies, only one of them answered.

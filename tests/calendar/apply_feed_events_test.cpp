@@ -139,8 +139,8 @@ TEST_F(ApplyFeedEvents, NewEventIsStampedNoEarlierThanNow) {
 }
 
 TEST_F(ApplyFeedEvents, WhatLeftTheFeedIsTombstonedAndComesBackWithoutItsTombstone) {
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {event("ical-gone"), event("ical-stays")}).ok());
   store_answered(event("ical-gone"));
-  store_.data.calendar_events["ical-stays"] = event("ical-stays");
   store_.data.calendar_events["ical-google"] = event("ical-google", CalendarSource::google);
   store_.data.calendar_events["local-1"] = event("local-1", CalendarSource::local);
 
@@ -163,8 +163,8 @@ TEST_F(ApplyFeedEvents, WhatLeftTheFeedIsTombstonedAndComesBackWithoutItsTombsto
 }
 
 TEST_F(ApplyFeedEvents, EmptyListClearsOnlyThatFeedAndOtherSourcesInTheListAreIgnored) {
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::google, {event("ical-g", CalendarSource::google)}).ok());
   store_.data.calendar_events["ical-o"] = event("ical-o");
-  store_.data.calendar_events["ical-g"] = event("ical-g", CalendarSource::google);
   ASSERT_TRUE(apply_feed_events(store_, CalendarSource::google, {event("ical-stray", CalendarSource::outlook)}).ok());
   EXPECT_EQ(store_.data.calendar_events.size(), 1u);
   EXPECT_TRUE(store_.data.calendar_events.contains("ical-o"));
@@ -172,15 +172,65 @@ TEST_F(ApplyFeedEvents, EmptyListClearsOnlyThatFeedAndOtherSourcesInTheListAreIg
   EXPECT_EQ(store_.data.calendar_event_tombstones.count("ical-stray"), 0u);
 }
 
+TEST_F(ApplyFeedEvents, AReopenedStoreRemovesWhatItsLastImportBrought) {
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {event("ical-a"), event("ical-b")}).ok());
+  Result<storage::StateStore> reopened =
+      storage::open_store_in(dir_.path(), {[this] { return now_; }, [] { return 0; }});
+  ASSERT_TRUE(reopened.ok()) << reopened.error().text;
+  ASSERT_TRUE(apply_feed_events(*reopened, CalendarSource::outlook, {event("ical-b")}).ok());
+  EXPECT_FALSE(reopened->data.calendar_events.contains("ical-a"));
+  EXPECT_EQ(reopened->data.calendar_event_tombstones.count("ical-a"), 1u);
+  EXPECT_EQ(storage::feed_ids_path(*reopened), dir_.file("calendar-feed-ids.json"));
+  EXPECT_EQ(*os::read_file(dir_.file("calendar-feed-ids.json")), R"({"outlook":["ical-b"]})");
+}
+
+struct RecordCase {
+  const char* name;
+  std::optional<std::string> file;  // calendar-feed-ids.json, none when missing
+};
+const RecordCase kUnrecorded[] = {
+    {"Missing", std::nullopt},
+    {"NotJson", "{\"outlook\":[\"ical-a\""},
+    {"NotAList", R"({"outlook":"ical-a"})"},
+    {"NotTexts", R"({"outlook":[1,2]})"},
+    {"OtherFeedOnly", R"({"google":["ical-a"]})"},
+};
+class ApplyFeedEventsUnrecorded : public ApplyFeedEvents, public testing::WithParamInterface<RecordCase> {};
+
+// The first import after an update of the program (or with a damaged record) cannot tell this
+// computer's events from those another computer's link brought, so it removes none.
+TEST_P(ApplyFeedEventsUnrecorded, FirstImportRemovesNothingAndRecordsWhatItBrought) {
+  const RecordCase& c = GetParam();
+  if (c.file) {
+    ASSERT_TRUE(os::write_file(dir_.file("calendar-feed-ids.json"), *c.file, false).ok());
+  }
+  store_.data.calendar_events["ical-a"] = event("ical-a");
+  ASSERT_TRUE(storage::save_state(store_).ok());
+  Result<storage::StateStore> reopened =
+      storage::open_store_in(dir_.path(), {[this] { return now_; }, [] { return 0; }});
+  ASSERT_TRUE(reopened.ok()) << reopened.error().text;
+  storage::StateStore& store = *reopened;
+
+  ASSERT_TRUE(apply_feed_events(store, CalendarSource::outlook, {event("ical-b")}).ok());
+  EXPECT_TRUE(store.data.calendar_events.contains("ical-a"));
+  EXPECT_TRUE(store.data.calendar_event_tombstones.empty());
+  ASSERT_TRUE(apply_feed_events(store, CalendarSource::outlook, {}).ok());
+  EXPECT_TRUE(store.data.calendar_events.contains("ical-a"));
+  EXPECT_FALSE(store.data.calendar_events.contains("ical-b"));
+  EXPECT_EQ(store.data.calendar_event_tombstones.count("ical-b"), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Calendar, ApplyFeedEventsUnrecorded, testing::ValuesIn(kUnrecorded),
+                         [](const testing::TestParamInfo<RecordCase>& i) { return std::string(i.param.name); });
+
 TEST_F(ApplyFeedEvents, AFeedThatDidNotChangeWritesNothing) {
   const std::vector<CalendarEvent> feed{event("ical-a"), event("ical-b")};
   ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, feed).ok());
-  for (const char* name : {"state.json"}) {
+  for (const char* name : {"state.json", "calendar-feed-ids.json"}) {
     ASSERT_TRUE(os::write_file(dir_.file(name), "untouched", false).ok());
   }
   now_ += 60'000;
   ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, feed).ok());
-  for (const char* name : {"state.json"}) {
+  for (const char* name : {"state.json", "calendar-feed-ids.json"}) {
     EXPECT_EQ(*os::read_file(dir_.file(name)), "untouched") << name;
   }
 }

@@ -43,6 +43,8 @@ class SettingsActions : public testing::Test {
       e.title = "Event";
       e.source = source;
       shared->store.data.calendar_events[e.id] = e;
+      // As this computer's last import of the feed left them.
+      if (source != CalendarSource::local) shared->store.feed_ids[source].insert(e.id);
     }
   }
   void TearDown() override {
@@ -104,6 +106,25 @@ TEST_F(SettingsActions, ChangingOnlyTheGoogleLinkClearsOnlyGoogleEvents) {
   EXPECT_EQ(status(), "Calendar settings saved · syncing");
   EXPECT_EQ(syncs_, 1);
   EXPECT_GE(repaints_, 1);
+}
+
+TEST_F(SettingsActions, AChangedLinkClearsOnlyWhatThisComputersImportBrought) {
+  {
+    auto shared = state_->lock();
+    CalendarEvent theirs;  // another computer's link to the same source brought it
+    theirs.id = "ical-their-outlook";
+    theirs.title = "Theirs";
+    theirs.source = CalendarSource::outlook;
+    shared->store.data.calendar_events[theirs.id] = theirs;
+    shared->store.feed_ids.erase(CalendarSource::google);  // nothing recorded yet: an update of the program
+  }
+  ASSERT_TRUE(save(kOutlookLink + "?v=2", kGoogleLink + "?v=2"));
+  auto shared = state_->lock();
+  EXPECT_EQ(shared->store.data.calendar_events.count("ical-0"), 0u);
+  EXPECT_EQ(shared->store.data.calendar_events.count("ical-their-outlook"), 1u);
+  EXPECT_EQ(shared->store.data.calendar_events.count("ical-1"), 1u);
+  EXPECT_EQ(shared->store.data.calendar_event_tombstones, (storage::TombstoneMap{{"ical-0", kNow}}));
+  EXPECT_TRUE(shared->store.feed_ids.at(CalendarSource::outlook).empty());
 }
 
 TEST_F(SettingsActions, SavingTheSameLinksChangesNoEventsAndStillSyncs) {
