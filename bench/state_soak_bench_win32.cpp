@@ -264,6 +264,8 @@ int live_soak(const std::string& velmot_exe, std::chrono::seconds settle, std::c
 
   e2e::EnvChanges environment = e2e::own_profile(local_app_data);
   environment["OneDrive"] = onedrive;
+  const std::string trace = dir.file("trace.txt");  // shown when the first sync does not come
+  environment["VELMOT_TRACE_FILE"] = trace;
   const e2e::VelmotProfile profile(local_app_data);
   e2e::VelmotProcess velmot(dir.path(), environment, velmot_exe);
   HWND window = velmot.find_window(L"QuorlinMessageWindow");
@@ -272,10 +274,15 @@ int live_soak(const std::string& velmot_exe, std::chrono::seconds settle, std::c
     return 1;
   }
   std::size_t events = 0;
-  const bool synced = profile.state_becomes([&](const storage::AppData& data) {
-    events = data.calendar_events.size();
-    return events > 400;
-  });
+  // The first pass reads the protected links and downloads both feeds, which on a busy machine
+  // under Wine can take longer than one deadline.
+  bool synced = false;
+  for (int attempt = 0; attempt < 3 && !synced; ++attempt) {
+    synced = profile.state_becomes([&](const storage::AppData& data) {
+      events = data.calendar_events.size();
+      return events > 400;
+    });
+  }
   std::string own_file;
   e2e::wait_until([&] {
     Result<std::vector<os::DirEntry>> entries = os::list_directory(devices);
@@ -286,7 +293,9 @@ int live_soak(const std::string& velmot_exe, std::chrono::seconds settle, std::c
     return !own_file.empty();
   });
   if (!synced || own_file.empty()) {
-    std::fprintf(stderr, "state_soak_bench: no first sync in time (%zu events stored)\n", events);
+    Result<std::string> lines = os::read_file(trace);
+    std::fprintf(stderr, "state_soak_bench: no first sync in time (%zu events stored); trace:\n%s\n", events,
+                 lines ? lines->c_str() : "");
     return 1;
   }
 
