@@ -66,9 +66,8 @@ std::string box_message(HWND box) {
   return message;
 }
 
-// Clicks `button` of `box` once it has been activated, and again until the box has gone: under
-// Wine a click that arrives while the box is still being activated can go astray. A click never
-// reaches a later box, as the button it aims at goes with its own box.
+// Clicks `button` of `box` once it has been activated, and again until the box has gone. A click
+// never reaches a later box, as the button it aims at goes with its own box.
 bool answer(HWND box, int button) {
   if (!wait_until([&] { return GetForegroundWindow() == box || !IsWindow(box); })) return false;
   for (int attempt = 0; attempt < 3; ++attempt) {

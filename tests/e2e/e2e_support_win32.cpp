@@ -182,9 +182,11 @@ std::string window_text(HWND window) {
 }
 
 bool click_like_a_user(HWND control) {
+  const HWND window = GetAncestor(control, GA_ROOT);
+  SetForegroundWindow(window);
+  settled_capture(window);
   RECT r{};
   if (!GetWindowRect(control, &r)) return false;
-  SetForegroundWindow(GetAncestor(control, GA_ROOT));
   if (!SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2)) return false;
   INPUT clicks[2]{};
   clicks[0].type = clicks[1].type = INPUT_MOUSE;

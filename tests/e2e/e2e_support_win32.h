@@ -98,7 +98,8 @@ bool remove_tray_icon(HWND window, UINT id);
 std::string window_text(HWND window);
 
 // Clicks the middle of `control` with the left mouse button as a user does: the cursor moves
-// there and the button goes down and up through the system's input queue.
+// there and the button goes down and up through the system's input queue. The click waits until
+// the window has painted and settled: under Wine a click on a window still being shown is lost.
 bool click_like_a_user(HWND control);
 
 // A screen rectangle as 0x00RRGGBB pixels, rows from the top.
