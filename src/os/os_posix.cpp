@@ -49,6 +49,19 @@ class Fd {
   int fd_;
 };
 
+Status write_all(const Fd& fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 struct DirCloser {
   void operator()(DIR* d) const noexcept { ::closedir(d); }
 };
@@ -213,15 +226,7 @@ Result<std::string> read_file(const std::string& path) {
 Status write_file(const std::string& path, std::string_view bytes, bool flush) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.get() < 0) return errno_error(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno_error(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (Status written = write_all(fd, bytes); !written) return written;
   if (flush && ::fsync(fd.get()) != 0) return errno_error(errno);
   if (fd.close() != 0) return errno_error(errno);
   return {};
@@ -230,15 +235,7 @@ Status write_file(const std::string& path, std::string_view bytes, bool flush) {
 Status append_file(const std::string& path, std::string_view bytes) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (fd.get() < 0) return errno_error(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno_error(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (Status written = write_all(fd, bytes); !written) return written;
   if (fd.close() != 0) return errno_error(errno);
   return {};
 }

@@ -158,6 +158,17 @@ Result<UniqueHandle> open_for_reading(const std::string& path) {
   return file;
 }
 
+Status write_all(const UniqueHandle& file, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD wrote = 0;
+    if (!::WriteFile(file.get(), bytes.data() + done, chunk, &wrote, nullptr)) return last_win32_error();
+    done += wrote;
+  }
+  return {};
+}
+
 }  // namespace
 
 Status set_modified_time(const std::string& path, std::int64_t unix_seconds) {
@@ -265,13 +276,7 @@ Status write_file(const std::string& path, std::string_view bytes, bool flush) {
   UniqueHandle file = own_file_handle(::CreateFileW(win32_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return last_win32_error();
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD wrote = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, chunk, &wrote, nullptr)) return last_win32_error();
-    done += wrote;
-  }
+  if (Status written = write_all(file, bytes); !written) return written;
   if (flush && !::FlushFileBuffers(file.get())) return last_win32_error();
   if (!::CloseHandle(file.release())) return last_win32_error();
   return {};
@@ -283,13 +288,7 @@ Status append_file(const std::string& path, std::string_view bytes) {
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return last_win32_error();
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD wrote = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, chunk, &wrote, nullptr)) return last_win32_error();
-    done += wrote;
-  }
+  if (Status written = write_all(file, bytes); !written) return written;
   if (!::CloseHandle(file.release())) return last_win32_error();
   return {};
 }

@@ -21,7 +21,6 @@
 namespace velmot::e2e {
 namespace {
 
-constexpr std::uint64_t kMinute = 60'000;
 constexpr wchar_t kBoxTitle[] = L"Quorlin Calendar Alarm";
 
 std::string wall_time(std::uint64_t utc_ms) {

@@ -23,6 +23,7 @@
 
 #include "e2e/e2e_support_win32.h"
 #include "e2e/fake_player_win32.h"
+#include "e2e/panel_colours.h"
 #include "media/audio_tag_reader.h"
 #include "media/cover_art.h"
 #include "os/os.h"
@@ -38,11 +39,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr UINT kTrayCallback = WM_APP + 1;
 constexpr WPARAM kExitCommand = 1004;
-constexpr std::uint64_t kMinute = 60'000;
-constexpr std::uint64_t kHour = 60 * kMinute;
-constexpr std::uint32_t kPanelBackground = 0x18191B;
 const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
 void say(const std::string& line) {
@@ -248,7 +245,7 @@ void write_calendar(storage::AppData& data, std::uint64_t now) {
 // Waits until the panel has painted: its corner shows the background and two captures agree.
 bool panel_painted(HWND panel) {
   return wait_until([&] { return IsWindowVisible(panel) != FALSE; }) &&
-         settled_capture(panel).at(4, 4) == kPanelBackground;
+         settled_capture(panel).at(4, 4) == kBackground;
 }
 
 HWND alarm_box() { return FindWindowW(L"#32770", L"Quorlin Calendar Alarm"); }

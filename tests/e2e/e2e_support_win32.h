@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -23,6 +24,12 @@ namespace velmot::e2e {
 inline constexpr std::chrono::milliseconds kDeadline = std::chrono::seconds(60);
 // The same for the Windows calls that take milliseconds.
 inline constexpr DWORD kDeadlineMs = static_cast<DWORD>(kDeadline.count());
+
+// The message velmot.exe's tray icon sends its window.
+inline constexpr UINT kTrayCallback = WM_APP + 1;
+
+inline constexpr std::uint64_t kMinute = 60'000;  // milliseconds
+inline constexpr std::uint64_t kHour = 60 * kMinute;
 
 // Unix paths from the build become paths of Wine's Z: drive.
 std::string windows_path(const std::string& unix_path);

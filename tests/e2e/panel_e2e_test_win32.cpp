@@ -13,6 +13,7 @@
 
 #include "e2e/e2e_support_win32.h"
 #include "e2e/fake_player_win32.h"
+#include "e2e/panel_colours.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/app_data.h"
@@ -21,22 +22,6 @@
 
 namespace velmot::e2e {
 namespace {
-
-constexpr UINT kTrayCallback = WM_APP + 1;
-constexpr std::uint64_t kMinute = 60000;
-constexpr std::uint64_t kHour = 60 * kMinute;
-
-constexpr std::uint32_t kBackground = 0x18191B;
-constexpr std::uint32_t kCard = 0x26292D;
-constexpr std::uint32_t kPlaceholder = 0x343940;
-constexpr std::uint32_t kSeparator = 0x3B4047;
-constexpr std::uint32_t kFill = 0xFFC8A6;
-constexpr std::uint32_t kTrack = 0x404040;
-constexpr std::uint32_t kTimeLine = 0xA8A8A8;
-constexpr std::uint32_t kRedPoster = 0xC82828;
-constexpr std::uint32_t kGreenPoster = 0x28A050;
-constexpr std::uint32_t kBlueCover = 0x3050C8;
-constexpr std::uint32_t kYellowCover = 0xD0B030;
 
 // 2027-04-01 08:00 UTC: 10:00 on Berlin's summer clock, though today (winter) it is UTC+1.
 constexpr std::uint64_t kAfterTheChangeMs = 1806566400000;

@@ -17,6 +17,7 @@
 
 #include "e2e/e2e_support_win32.h"
 #include "e2e/fake_player_win32.h"
+#include "e2e/panel_colours.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/app_data.h"
@@ -25,16 +26,6 @@
 
 namespace velmot::e2e {
 namespace {
-
-constexpr UINT kTrayCallback = WM_APP + 1;
-constexpr std::uint64_t kMinute = 60000;
-constexpr std::uint64_t kHour = 60 * kMinute;
-
-constexpr std::uint32_t kBackground = 0x18191B;
-constexpr std::uint32_t kCard = 0x26292D;
-constexpr std::uint32_t kRedPoster = 0xC82828;
-constexpr std::uint32_t kBlueCover = 0x3050C8;
-constexpr std::uint32_t kTimeLine = 0xA8A8A8;
 
 // Lengths of the layout (1/96 inch) in pixels at `dpi`, rounded to the nearest, halves up.
 int px(int units, int dpi) { return (units * dpi + 48) / 96; }

@@ -21,8 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr UINT kTrayCallback = WM_APP + 1;
-
 class VelmotE2E : public testing::Test {
  protected:
   std::string data_folder() const { return profile_.data_folder(); }
