@@ -9,11 +9,13 @@
 #include <string>
 
 #include "storage/app_data.h"
+#include "storage/calendar_horizon.h"
 
 namespace velmot::alarm {
 
-// An event that ended more than this long ago is forgotten.
-inline constexpr std::uint64_t kForgetAfterMs = 86'400'000;
+// An event that ended more than this long ago is forgotten: as long as the copies of it that come
+// from other computers are kept, so that none comes back once it is forgotten here.
+inline constexpr std::uint64_t kForgetAfterMs = storage::kEndedEventKeptMs;
 
 // The time the alarm refers to: alarm_at_ms when set, else start_ms.
 std::uint64_t scheduled_ms(const storage::CalendarEvent& event);
