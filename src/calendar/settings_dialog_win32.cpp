@@ -122,21 +122,14 @@ void on_save(HWND window) {
               MB_ICONINFORMATION);
 }
 
-// Moves the dialog to where Windows suggests for the new DPI and lays its controls out there.
-void change_dpi(HWND window, int dpi, const RECT& suggested) {
-  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  os::UniqueGdiObject font = os::font_for_dpi(dpi);
-  os::lay_out_controls(window, kBoxes, dpi, static_cast<HFONT>(font.get()));
-  dialog_font() = std::move(font);  // the old one is no longer set on any control
-}
-
 }  // namespace
 
 LRESULT CALLBACK settings_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE: return on_create(window, os::created_dpi(lparam));
-    case WM_DPICHANGED: change_dpi(window, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam)); return 0;
+    case WM_DPICHANGED:
+      os::change_dialog_dpi(window, kBoxes, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam), dialog_font());
+      return 0;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         // The message loop's dialog handling turns Enter and Escape into IDOK and IDCANCEL.

@@ -42,4 +42,13 @@ void lay_out_controls(HWND dialog, std::span<const ControlBox> boxes, int dpi, H
   EnumChildWindows(dialog, lay_out_one, reinterpret_cast<LPARAM>(&layout));
 }
 
+void change_dialog_dpi(HWND dialog, std::span<const ControlBox> boxes, int dpi, const RECT& suggested,
+                       UniqueGdiObject& font) {
+  SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  UniqueGdiObject made = font_for_dpi(dpi);
+  lay_out_controls(dialog, boxes, dpi, static_cast<HFONT>(made.get()));
+  font = std::move(made);  // the old one is no longer set on any control
+}
+
 }  // namespace velmot::os

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "os/display_scale.h"
+#include "os/unique_win32.h"
 
 namespace velmot::os {
 
@@ -31,5 +32,10 @@ void mark_control(HWND control, std::size_t index);
 // Moves every marked control of `dialog` to its box at `dpi` and gives it `font` (null: the
 // controls' own default font).
 void lay_out_controls(HWND dialog, std::span<const ControlBox> boxes, int dpi, HFONT font);
+
+// For WM_DPICHANGED: moves `dialog` to the rectangle Windows suggests for the new `dpi`, lays its
+// controls out there with a font made for it, and keeps that font in `font`.
+void change_dialog_dpi(HWND dialog, std::span<const ControlBox> boxes, int dpi, const RECT& suggested,
+                       UniqueGdiObject& font);
 
 }  // namespace velmot::os

@@ -67,15 +67,6 @@ void create_controls(HWND dialog, int dpi) {
   ui.reminder_minutes_edit = made[kMinutesEdit];
 }
 
-// Moves the dialog to where Windows suggests for the new DPI and lays its controls out there.
-void change_dpi(HWND dialog, int dpi, const RECT& suggested) {
-  SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  os::UniqueGdiObject font = os::font_for_dpi(dpi);
-  os::lay_out_controls(dialog, kBoxes, dpi, static_cast<HFONT>(font.get()));
-  dialog_font() = std::move(font);  // the old one is no longer set on any control
-}
-
 std::string field_text(HWND edit, int units) {
   std::wstring buffer(static_cast<std::size_t>(units), L'\0');
   const int length = GetWindowTextW(edit, buffer.data(), units);
@@ -112,7 +103,9 @@ void add_reminder(HWND dialog) {
 LRESULT CALLBACK reminder_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE: create_controls(window, os::created_dpi(lparam)); return 0;
-    case WM_DPICHANGED: change_dpi(window, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam)); return 0;
+    case WM_DPICHANGED:
+      os::change_dialog_dpi(window, kBoxes, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam), dialog_font());
+      return 0;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         // The message loop's dialog handling turns Enter and Escape into IDOK and IDCANCEL.
