@@ -12,12 +12,15 @@ namespace {
 // tenth of a second here.
 constexpr std::uint64_t kDefinedZoneSteps = 20'000'000;
 
+// The name a VTIMEZONE's TZID value gives its zone.
+std::string zone_name(std::string_view tzid_value) { return unescape_text(os::trim_white_space(tzid_value)); }
+
 }  // namespace
 
 FeedZones::FeedZones(const FeedLines& feed) : feed_(feed), budget_{kDefinedZoneSteps} {
   for (const ZoneLines& zone : feed.zones) {
     if (!zone.tzid.present()) continue;
-    definitions_.try_emplace(os::trim_white_space(feed.text_of(zone.tzid)), &zone);
+    definitions_.try_emplace(zone_name(feed.text_of(zone.tzid)), &zone);
   }
 }
 
@@ -26,14 +29,18 @@ const zones::TimeZone* FeedZones::find(std::string_view tzid) {
   if (known != found_.end()) return known->second;
   const zones::TimeZone* zone = zones::resolve_zone(tzid);
   if (!zone) {
-    const auto definition = definitions_.find(os::trim_white_space(tzid));
-    if (definition != definitions_.end()) zone = define(*definition->second);
+    const std::string_view name = os::trim_white_space(tzid);
+    auto definition = definitions_.find(std::string(name));
+    if (definition == definitions_.end() && name.find('\\') != std::string_view::npos) {
+      definition = definitions_.find(unescape_text(name));
+    }
+    if (definition != definitions_.end()) zone = define(definition->first, *definition->second);
   }
   found_.emplace(std::string(tzid), zone);
   return zone;
 }
 
-const zones::TimeZone* FeedZones::define(const ZoneLines& lines) {
+const zones::TimeZone* FeedZones::define(const std::string& name, const ZoneLines& lines) {
   std::vector<Observance> observances;
   std::vector<DateValue> rdates;
   for (std::uint32_t i = lines.observances_begin; i < lines.observances_end; ++i) {
@@ -54,8 +61,7 @@ const zones::TimeZone* FeedZones::define(const ZoneLines& lines) {
     observances.push_back(std::move(*observance));
   }
   if (observances.empty()) return nullptr;
-  defined_.push_back(std::make_unique<DefinedZone>(std::string(os::trim_white_space(feed_.text_of(lines.tzid))),
-                                                   std::move(observances), budget_));
+  defined_.push_back(std::make_unique<DefinedZone>(name, std::move(observances), budget_));
   return defined_.back().get();
 }
 

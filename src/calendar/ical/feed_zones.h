@@ -2,6 +2,10 @@
 // Windows table, then the database in any letter case), else the feed's own VTIMEZONE with that
 // TZID, read from its observances. Outlook writes zones of its own under names such as
 // "Customized Time Zone" or "(UTC+07:00) Bangkok, Hanoi, Jakarta", with their definition.
+//
+// A VTIMEZONE's TZID is a TEXT value, so "TZID:Bangkok\, Hanoi" names the zone "Bangkok, Hanoi",
+// which values name as TZID="Bangkok, Hanoi" (a parameter value has no escapes). A TZID
+// parameter written with the escapes of the TEXT value names the zone too.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +32,10 @@ class FeedZones {
   const zones::TimeZone* find(std::string_view tzid);
 
  private:
-  const zones::TimeZone* define(const ZoneLines& lines);
+  const zones::TimeZone* define(const std::string& name, const ZoneLines& lines);
 
   const FeedLines& feed_;
-  std::unordered_map<std::string_view, const ZoneLines*> definitions_;  // the first of each TZID
+  std::unordered_map<std::string, const ZoneLines*> definitions_;  // the first of each zone name
   std::unordered_map<std::string, const zones::TimeZone*> found_;
   std::vector<std::unique_ptr<DefinedZone>> defined_;
   WorkBudget budget_;  // for all the feed's own zones

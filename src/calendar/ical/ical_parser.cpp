@@ -19,11 +19,16 @@ Error parse_error(std::string_view what, int line) {
   return make_error(std::string(what) + " (line " + std::to_string(line) + ")");
 }
 
+// A parameter value has no escapes, but a TZID may refer to a zone with the escapes of the
+// zone's own TZID, a TEXT value ("TZID=Office\; Singapore"): a backslash before a ';' keeps the
+// ';' in an unquoted value.
+bool escaped_semicolon(const char* p, const char* end) { return *p == '\\' && end - p > 1 && p[1] == ';'; }
+
 // The end of the parameter value at `p`: after its closing quote, or at the first ',', ';' or
 // ':'. Only for text the reader has checked.
 const char* checked_value_end(const char* p, const char* end) {
   if (p != end && *p == '"') return static_cast<const char*>(std::memchr(p + 1, '"', end - p - 1)) + 1;
-  while (p != end && *p != ',' && *p != ';' && *p != ':') ++p;
+  while (p != end && *p != ',' && *p != ';' && *p != ':') p += escaped_semicolon(p, end) ? 2 : 1;
   return p;
 }
 
@@ -81,7 +86,7 @@ class ContentLineReader {
       ++p_;
       return {};
     }
-    while (p_ != end_ && *p_ != ';' && *p_ != ':' && *p_ != ',' && *p_ != '"') ++p_;
+    while (p_ != end_ && *p_ != ';' && *p_ != ':' && *p_ != ',' && *p_ != '"') p_ += escaped_semicolon(p_, end_) ? 2 : 1;
     if (p_ != end_ && *p_ == '"') return parse_error("quotation mark inside a parameter value", line_);
     return {};
   }

@@ -304,6 +304,47 @@ TEST_F(FeedImport, ZonesTheFeedDefinesItself) {
   EXPECT_EQ(own_ids, database_ids);
 }
 
+// A VTIMEZONE's TZID is a TEXT value with its escapes; the values refer to the zone by the name
+// it gives, quoted or not, or by the TZID as written. Each zone is UTC+8 all year, so 09:00 is
+// 01:00 UTC, where the computer's zone (London) would have made it 08:00.
+TEST_F(FeedImport, EscapedZoneNamesMatchTheirVTimezone) {
+  struct Case {
+    const char* name;
+    const char* zone_tzid;  // as the VTIMEZONE writes it
+    const char* parameter;  // as DTSTART refers to it
+  };
+  const Case cases[] = {
+      {"CommaQuoted", "Kuala Lumpur\\, Singapore", "\"Kuala Lumpur, Singapore\""},
+      {"CommaUnquoted", "Kuala Lumpur\\, Singapore", "Kuala Lumpur, Singapore"},
+      {"CommaEscapedUnquoted", "Kuala Lumpur\\, Singapore", "Kuala Lumpur\\, Singapore"},
+      {"CommaEscapedQuoted", "Kuala Lumpur\\, Singapore", "\"Kuala Lumpur\\, Singapore\""},
+      {"OutlookCommas", "(UTC+08:00) Kuala Lumpur\\, Singapore", "\"(UTC+08:00) Kuala Lumpur, Singapore\""},
+      {"SemicolonQuoted", "Office\\; Singapore", "\"Office; Singapore\""},
+      {"SemicolonEscapedUnquoted", "Office\\; Singapore", "Office\\; Singapore"},
+      {"SemicolonEscapedQuoted", "Office\\; Singapore", "\"Office\\; Singapore\""},
+      {"BackslashQuoted", "Office\\\\Singapore", "\"Office\\Singapore\""},
+      {"BackslashUnquoted", "Office\\\\Singapore", "Office\\Singapore"},
+      {"BackslashEscapedUnquoted", "Office\\\\Singapore", "Office\\\\Singapore"},
+      {"NoEscapes", "Singapore office", "Singapore office"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string zone = std::string("BEGIN:VTIMEZONE\r\nTZID:") + c.zone_tzid +
+                             "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:+0800\r\n"
+                             "TZOFFSETTO:+0800\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string start = std::string("DTSTART;TZID=") + c.parameter + ":";
+    const std::string text =
+        feed(zone + vevent("UID:once\r\nSUMMARY:Once\r\n" + start + "20240611T090000\r\n") +
+             vevent("UID:weekly\r\nSUMMARY:Weekly\r\n" + start + "20240101T100000\r\nRRULE:FREQ=WEEKLY;COUNT=26\r\n"));
+    EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{
+                                           "Weekly | 2024-06-10 02:00 - 2024-06-10 02:00",
+                                           "Once | 2024-06-11 01:00 - 2024-06-11 01:00",
+                                           "Weekly | 2024-06-17 02:00 - 2024-06-17 02:00",
+                                           "Weekly | 2024-06-24 02:00 - 2024-06-24 02:00",
+                                       }));
+  }
+}
+
 TEST_F(FeedImport, UnknownZoneOutsideTheWindowYieldsNothing) {
   const std::string text = feed(vevent("UID:u\r\nDTSTART;TZID=Mars/Olympus:20240101T090000\r\nRRULE:FREQ=WEEKLY\r\n"));
   EXPECT_TRUE(import_ok(text).empty());
