@@ -17,7 +17,6 @@ constexpr std::int64_t kDay = 86400;
 // for this many of its periods back before it counts as ended.
 constexpr std::int64_t kPeriodsBack = 8;
 constexpr std::int64_t kMostYearsBack = 4000;
-constexpr std::size_t kMostCountedOnsets = 1000;
 
 std::int64_t clamp_instant(std::int64_t t) { return std::clamp(t, -kInstantLimit, kInstantLimit); }
 
@@ -55,7 +54,7 @@ std::optional<std::int64_t> until_instant(const Observance& o) {
 
 }  // namespace
 
-DefinedZone::DefinedZone(std::string name, std::vector<Observance> observances, WorkBudget& budget)
+DefinedZone::DefinedZone(std::string name, std::vector<Observance> observances, WorkBudget budget)
     : name_(std::move(name)), observances_(std::move(observances)), budget_(budget) {
   std::optional<std::int64_t> first;
   for (const Observance& o : observances_) {
@@ -68,17 +67,15 @@ DefinedZone::DefinedZone(std::string name, std::vector<Observance> observances, 
   }
 }
 
-void DefinedZone::rule_onsets(const Observance& o, std::int64_t from, std::int64_t to, std::vector<Onset>& out) const {
+void DefinedZone::rule_onsets(const Observance& o, std::int64_t from, std::int64_t to,
+                              const std::function<bool(const Onset&)>& each) const {
   RuleExpansion request;
   request.start = seconds_from_civil(o.start);
   request.window_first = from + o.offset_from;
   request.window_last = to - 1 + o.offset_from;
   request.to_unix = [&o](std::int64_t wall) { return wall - o.offset_from; };
   request.budget = &budget_;
-  expand_rule(*o.rule, request, [&](std::int64_t wall) {
-    out.push_back({wall - o.offset_from, o.offset_to});
-    return true;
-  });
+  expand_rule(*o.rule, request, [&](std::int64_t wall) { return each({wall - o.offset_from, o.offset_to}); });
 }
 
 std::optional<DefinedZone::Onset> DefinedZone::latest_before(std::int64_t t) const {
@@ -86,7 +83,6 @@ std::optional<DefinedZone::Onset> DefinedZone::latest_before(std::int64_t t) con
   const auto consider = [&latest](const Onset& onset) {
     if (!latest || onset.at >= latest->at) latest = onset;
   };
-  std::vector<Onset> found;
   for (const Observance& o : observances_) {
     const std::int64_t start = seconds_from_civil(o.start) - o.offset_from;
     if (start < t) consider({start, o.offset_to});
@@ -98,12 +94,14 @@ std::optional<DefinedZone::Onset> DefinedZone::latest_before(std::int64_t t) con
     // The year before first, where a rule in force has its onsets; then as far as it may skip.
     const std::int64_t years = std::min(kMostYearsBack, kPeriodsBack * o.rule->interval + 1);
     const std::int64_t near = std::max(start, end - 368 * kDay);
-    found.clear();
-    rule_onsets(o, near, end, found);
-    if (found.empty() && near > start) rule_onsets(o, std::max(start, end - years * 366 * kDay), near, found);
-    for (const Onset& onset : found) {
-      if (onset.at < t) consider(onset);
-    }
+    std::optional<Onset> found;
+    const auto keep_last = [&found, t](const Onset& onset) {
+      if (onset.at < t) found = onset;
+      return true;
+    };
+    rule_onsets(o, near, end, keep_last);
+    if (!found && near > start) rule_onsets(o, std::max(start, end - years * 366 * kDay), near, keep_last);
+    if (found) consider(*found);
   }
   return latest;
 }
@@ -115,33 +113,47 @@ const DefinedZone::Year* DefinedZone::year(int y) const {
   const std::int64_t from = year_start(y);
   const std::int64_t to = year_start(y + 1);
   Year out;
+  // Each observance adds at most the year's first kMostOnsetsPerYear, of which the first of
+  // all are kept.
   for (const Observance& o : observances_) {
     const std::int64_t start = seconds_from_civil(o.start) - o.offset_from;
+    std::size_t added = 0;
     if (o.rule) {
-      rule_onsets(o, from, to, out.onsets);  // DTSTART among them
+      rule_onsets(o, from, to, [&](const Onset& onset) {  // DTSTART among them
+        out.onsets.push_back(onset);
+        return ++added < kMostOnsetsPerYear;
+      });
     } else if (start >= from && start < to) {
       out.onsets.push_back({start, o.offset_to});
     }
-    for (auto it = std::lower_bound(o.onsets.begin(), o.onsets.end(), from); it != o.onsets.end() && *it < to; ++it) {
+    for (auto it = std::lower_bound(o.onsets.begin(), o.onsets.end(), from);
+         it != o.onsets.end() && *it < to && added < kMostOnsetsPerYear; ++it, ++added) {
       out.onsets.push_back({*it, o.offset_to});
     }
   }
   std::stable_sort(out.onsets.begin(), out.onsets.end(), [](const Onset& a, const Onset& b) { return a.at < b.at; });
+  if (out.onsets.size() > kMostOnsetsPerYear) out.onsets.resize(kMostOnsetsPerYear);
   const std::optional<Onset> before = latest_before(from);
   out.before = before ? before->offset : initial_offset_;
   return &years_.emplace(y, std::move(out)).first->second;
 }
 
+namespace {
+
+// The first onset of `onsets` after `t`.
+template <class Onsets>
+auto first_after(const Onsets& onsets, std::int64_t t) {
+  return std::upper_bound(onsets.begin(), onsets.end(), t, [](std::int64_t at, const auto& onset) { return at < onset.at; });
+}
+
+}  // namespace
+
 std::int32_t DefinedZone::offset_at(std::int64_t unix_seconds) const {
   const std::int64_t t = clamp_instant(unix_seconds);
   const Year* y = year(year_of(t));
   if (!y) return initial_offset_;
-  std::int32_t offset = y->before;
-  for (const Onset& onset : y->onsets) {
-    if (onset.at > t) break;
-    offset = onset.offset;
-  }
-  return offset;
+  const auto after = first_after(y->onsets, t);
+  return after == y->onsets.begin() ? y->before : (after - 1)->offset;
 }
 
 std::optional<std::int64_t> DefinedZone::next_transition(std::int64_t unix_seconds) const {
@@ -150,9 +162,8 @@ std::optional<std::int64_t> DefinedZone::next_transition(std::int64_t unix_secon
   for (const int each : {y, y + 1}) {
     const Year* known = year(each);
     if (!known) break;
-    for (const Onset& onset : known->onsets) {
-      if (onset.at > t) return onset.at;
-    }
+    const auto after = first_after(known->onsets, t);
+    if (after != known->onsets.end()) return after->at;
   }
   return year_start(y + 2);
 }
@@ -168,7 +179,7 @@ std::optional<Observance> make_observance(std::string_view dtstart, std::string_
   const Result<DateValue> start = parse_date_text(dtstart, {}, false);
   const std::optional<std::int32_t> from = parse_utc_offset(offset_from);
   const std::optional<std::int32_t> to = parse_utc_offset(offset_to);
-  if (!start || start->is_date() || !from || !to) return std::nullopt;
+  if (!start || start->is_date() || !from || !to || rdates.size() > kMostListedOnsets) return std::nullopt;
   Observance o;
   o.start = start->wall;
   o.offset_from = *from;
@@ -176,6 +187,7 @@ std::optional<Observance> make_observance(std::string_view dtstart, std::string_
   if (rrule) {
     Result<RecurrenceRule> rule = parse_rrule(*rrule);
     if (!rule || rule->freq != Frequency::yearly) return std::nullopt;
+    if (rule->by_hour.size() > 1 || rule->by_minute.size() > 1 || rule->by_second.size() > 1) return std::nullopt;
     if (rule->count) {
       // Few onsets, all of them kept, so the count needs no counting when a year is asked for.
       RuleExpansion request;
@@ -186,7 +198,7 @@ std::optional<Observance> make_observance(std::string_view dtstart, std::string_
       request.budget = &budget;
       bool too_many = false;
       const bool expanded = expand_rule(*rule, request, [&](std::int64_t wall) {
-        if (o.onsets.size() == kMostCountedOnsets) {
+        if (o.onsets.size() + rdates.size() == kMostListedOnsets) {
           too_many = true;
           return false;
         }

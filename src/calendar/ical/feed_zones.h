@@ -8,6 +8,7 @@
 // parameter written with the escapes of the TEXT value names the zone too.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,11 +25,13 @@ namespace velmot::calendar::ical {
 
 class FeedZones {
  public:
-  // Holds `feed`, which must outlive it.
-  explicit FeedZones(const FeedLines& feed);
+  // Holds `feed`, which must outlive it. With `stop` set, no zone works out a year more.
+  explicit FeedZones(const FeedLines& feed, const std::atomic<bool>* stop = nullptr);
 
   // nullptr when neither knows the TZID. Each text is worked out once; a VTIMEZONE is read
-  // only when a value names it, and one that cannot be read counts as absent.
+  // only when a value names it. An observance that lacks a line it needs, or whose value cannot
+  // be read, is left out (an RDATE line that cannot be read, only that line), and a VTIMEZONE
+  // without any observance left counts as absent.
   const zones::TimeZone* find(std::string_view tzid);
 
  private:
@@ -38,7 +41,7 @@ class FeedZones {
   std::unordered_map<std::string, const ZoneLines*> definitions_;  // the first of each zone name
   std::unordered_map<std::string, const zones::TimeZone*> found_;
   std::vector<std::unique_ptr<DefinedZone>> defined_;
-  WorkBudget budget_;  // for all the feed's own zones
+  WorkBudget budget_;  // for all the feed's own zones together; each has a share of its own
 };
 
 }  // namespace velmot::calendar::ical

@@ -241,7 +241,8 @@ struct Master {
 
 class FeedImport {
  public:
-  FeedImport(const FeedLines& feed, CalendarSource source, std::uint64_t now_ms) : feed_(feed), feed_zones_(feed) {
+  FeedImport(const FeedLines& feed, CalendarSource source, std::uint64_t now_ms, const std::atomic<bool>& stop)
+      : feed_(feed), feed_zones_(feed, &stop), stop_(stop) {
     // Room for as many events as an import may produce, so the list is never moved as it grows;
     // only the part a feed fills is ever touched.
     out_.reserve(kMaxImportedEvents);
@@ -259,16 +260,21 @@ class FeedImport {
     for (std::size_t i = 0; i < feed_.events.size(); ++i) read_master(i);
     for (const EventLines& e : feed_.events) read_override(e);
     for (std::size_t i = 0; i < feed_.events.size(); ++i) {
+      if (stopped()) return make_error(std::string(kImportStopped));
       Status s = emit_event(i);
       if (!s) return s.error();
     }
     Status moved = emit_moved_instances();
     if (!moved) return moved.error();
+    // A series or zone cut short by the stop request fell back as if refused.
+    if (stopped()) return make_error(std::string(kImportStopped));
     sort_and_drop_repeats(out_);
     return std::move(out_);
   }
 
  private:
+  bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+
   static std::string uid_of(const EventLines& e) {
     const IcalProperty* p = e.field(EventField::uid);
     return p ? std::string(trimmed(p->value)) : std::string();
@@ -411,7 +417,7 @@ class FeedImport {
         return midnight && ctx_.in_window(*midnight);
       };
     }
-    WorkBudget budget{kSeriesSteps};
+    WorkBudget budget{kSeriesSteps, false, nullptr, &stop_};
     ExpansionWork work;
     work.budget = &budget;
     work.wall = &wall->second;
@@ -538,6 +544,7 @@ class FeedImport {
 
   const FeedLines& feed_;
   FeedZones feed_zones_;
+  const std::atomic<bool>& stop_;
   FeedContext ctx_;
   std::unordered_set<std::string> master_uids_;
   std::unordered_map<std::string, Master> masters_;
@@ -551,7 +558,8 @@ class FeedImport {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Parses inside `text`, which holds the views the import reads.
-Result<std::vector<CalendarEvent>> import_text(std::span<char> text, CalendarSource source, std::uint64_t now_ms) {
+Result<std::vector<CalendarEvent>> import_text(std::span<char> text, CalendarSource source, std::uint64_t now_ms,
+                                               const std::atomic<bool>& stop) {
   FeedLines feed(text.data(), kMaxFeedEvents);
   const Status read = read_ical(text, feed);
   if (!read) return make_error("Could not parse calendar feed: " + read.error().text);
@@ -560,34 +568,34 @@ Result<std::vector<CalendarEvent>> import_text(std::span<char> text, CalendarSou
     calendar::feed::trace(std::string("worker: ") + storage::calendar_source_name(source) + " feed: skipped " +
                           std::to_string(feed.skipped_lines) + " content lines that could not be read");
   }
-  return FeedImport(feed, source, now_ms).run();
+  return FeedImport(feed, source, now_ms, stop).run();
 }
 
 }  // namespace
 
 Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source,
-                                                        std::uint64_t now_ms) {
+                                                        std::uint64_t now_ms, const std::atomic<bool>& stop) {
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // The rewritten copy is the one the parser unfolds in.
   std::string copy = rewrite_windows_zone_names(text);
-  return import_text(copy, source, now_ms);
+  return import_text(copy, source, now_ms, stop);
 }
 
 Result<std::vector<CalendarEvent>> import_calendar_feed_in_place(std::span<char> text, CalendarSource source,
-                                                                 std::uint64_t now_ms) {
+                                                                 std::uint64_t now_ms, const std::atomic<bool>& stop) {
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
   if (std::string_view(text.data(), text.size()).starts_with(kByteOrderMark)) {
     text = text.subspan(kByteOrderMark.size());
   }
   std::optional<std::string> rewritten = rewritten_windows_zone_names(std::string_view(text.data(), text.size()));
-  if (rewritten) return import_text(*rewritten, source, now_ms);
-  return import_text(text, source, now_ms);
+  if (rewritten) return import_text(*rewritten, source, now_ms, stop);
+  return import_text(text, source, now_ms, stop);
 }
 
 Result<std::vector<CalendarEvent>> import_calendar_feed_in_place(std::string text, CalendarSource source,
-                                                                 std::uint64_t now_ms) {
-  return import_calendar_feed_in_place(std::span<char>(text), source, now_ms);
+                                                                 std::uint64_t now_ms, const std::atomic<bool>& stop) {
+  return import_calendar_feed_in_place(std::span<char>(text), source, now_ms, stop);
 }
 
 Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source) {

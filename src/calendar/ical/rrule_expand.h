@@ -3,6 +3,7 @@
 // caller places them in DTSTART's zone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <unordered_set>
@@ -13,14 +14,18 @@ namespace velmot::calendar::ical {
 
 // The steps of expansion a caller allows: a period, a day or a candidate time looked at is one
 // step. It bounds the work of rule shapes whose occurrences before or inside the window cannot
-// be counted without walking them.
+// be counted without walking them. A budget may draw on a larger one as well (each of a feed's
+// zones on what all of them may take), and ends at once when the stop request is set.
 struct WorkBudget {
   std::uint64_t steps_left = 0;
   bool ran_out = false;
+  WorkBudget* shared = nullptr;             // charged too, when given
+  const std::atomic<bool>* stop = nullptr;  // when given and set, nothing more is spent
 
-  // False, and `ran_out` set, when fewer than `steps` are left.
+  // False, and `ran_out` set, when fewer than `steps` are left here or in the shared budget.
   bool spend(std::uint64_t steps) {
-    if (ran_out || steps > steps_left) {
+    if (ran_out || steps > steps_left || (stop && stop->load(std::memory_order_relaxed)) ||
+        (shared && !shared->spend(steps))) {
       ran_out = true;
       return false;
     }
@@ -29,7 +34,9 @@ struct WorkBudget {
   }
   // Gives back steps spent on work the caller bounds by other means.
   void refund(std::uint64_t steps) {
-    if (!ran_out) steps_left += steps;
+    if (ran_out) return;
+    steps_left += steps;
+    if (shared) shared->refund(steps);
   }
 };
 

@@ -345,6 +345,17 @@ TEST_F(FeedImport, EscapedZoneNamesMatchTheirVTimezone) {
   }
 }
 
+// The sync worker's stop request ends an import, which then has no result.
+TEST_F(FeedImport, StopRequestEndsTheImport) {
+  const std::string text = feed(vevent("UID:a\r\nDTSTART:20240611T090000Z\r\nRRULE:FREQ=DAILY\r\n"));
+  std::atomic<bool> stop{true};
+  const Result<std::vector<CalendarEvent>> stopped = import_calendar_feed(text, CalendarSource::google, kNow, stop);
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().text, kImportStopped);
+  stop = false;
+  EXPECT_EQ(import_calendar_feed(text, CalendarSource::google, kNow, stop)->size(), 60u);
+}
+
 TEST_F(FeedImport, UnknownZoneOutsideTheWindowYieldsNothing) {
   const std::string text = feed(vevent("UID:u\r\nDTSTART;TZID=Mars/Olympus:20240101T090000\r\nRRULE:FREQ=WEEKLY\r\n"));
   EXPECT_TRUE(import_ok(text).empty());
