@@ -1,7 +1,5 @@
 #include "app/alarm_threads_win32.h"
 
-#include <thread>
-
 #include "alarm/alarm_worker.h"
 #include "alarm/power_calls.h"
 #include "alarm/power_monitor.h"
@@ -13,7 +11,7 @@
 namespace velmot::app {
 
 namespace {
-void sleep_for(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+void sleep_for(std::chrono::milliseconds time) { (void)shared_state::sleep_unless_stopped(time); }
 }  // namespace
 
 void run_power_monitor(shared_state::SharedStateHandle state) {

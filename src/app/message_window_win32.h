@@ -9,6 +9,10 @@ namespace velmot::app {
 inline constexpr UINT_PTR kTrayRetryTimerId = 1;
 inline constexpr UINT kTrayRetryPeriodMs = 4000;
 
+// Shows the balloon of shell_cells().crash_to_tell once the icon is there, and records that it
+// was told.
+void tell_crash_once_icon_is_there();
+
 LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace velmot::app

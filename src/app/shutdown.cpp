@@ -19,4 +19,13 @@ void flush_cloud_at_shutdown(shared_state::SharedStateLock& state) {
   }
 }
 
+bool WorkerShutdown::finish() {
+  if (failed_) return *failed_;
+  shared_state::request_stop();
+  shared_state::request_calendar_sync();
+  failed_ = shared_state::join_in_reverse_order(workers_);
+  flush_cloud_at_shutdown(state_);
+  return *failed_;
+}
+
 }  // namespace velmot::app

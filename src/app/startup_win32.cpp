@@ -6,12 +6,16 @@
 #include <string>
 
 #include "app/alarm_threads_win32.h"
+#include "app/crash_handler_win32.h"
+#include "app/crash_record.h"
+#include "app/shell_cells_win32.h"
 #include "app/shutdown.h"
 #include "app/tray_icon_win32.h"
 #include "app/user_interface_win32.h"
 #include "calendar/feed/trace_file_sink.h"
 #include "calendar/sync_worker.h"
 #include "media/media_watcher.h"
+#include "os/os.h"
 #include "os/unique_win32.h"
 #include "shared_state/shared_state.h"
 #include "shared_state/standard_error.h"
@@ -46,6 +50,9 @@ media::WatchServices media_watch_services() {
 }  // namespace
 
 int run_velmot() {
+  const Result<std::string> data_folder = storage::data_folder();
+  if (data_folder) install_crash_handler(*data_folder);
+
   SetLastError(0);
   os::UniqueHandle instance_mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quorlin.Tray.Application.Singleton"));
   const DWORD mutex_error = GetLastError();
@@ -55,6 +62,11 @@ int run_velmot() {
                                             std::to_string(mutex_error) + ").");
     return 1;
   }
+
+  // Windows starts the program again after a crash, a hang or an update that ended it.
+  RegisterApplicationRestart(nullptr, 0);
+  // Read before anything of this run can crash.
+  const bool crashed = data_folder && crashed_since_clean_end(*data_folder);
 
   Result<storage::StateStore> store = storage::open_store();
   if (!store) {
@@ -79,6 +91,15 @@ int run_velmot() {
       shared_state::WorkerThread(kPotPlayerWatch, [state] { media::media_watcher(state, media_watch_services()); }),
   };
   (void)shared_state::global_state.set(state);
+  WorkerShutdown shutdown(workers, *state);
+  const auto finish = [&] {
+    const bool worker_failed = shutdown.finish();
+    // A failed record only means that a later start may count an old crash as new.
+    if (data_folder) (void)record_clean_end(*data_folder, os::now_ms());
+    return worker_failed;
+  };
+  shell_cells().end_session = [&finish] { (void)finish(); };
+  if (crashed) shell_cells().crash_to_tell = *data_folder;
 
   bool failed = false;
   if (Status ui = run_user_interface(); !ui) {
@@ -86,10 +107,8 @@ int run_velmot() {
     failed = true;
   }
 
-  shared_state::stop_requested.store(true, std::memory_order_release);
-  shared_state::request_calendar_sync();
-  if (shared_state::join_in_reverse_order(workers)) failed = true;
-  flush_cloud_at_shutdown(*state);
+  if (finish()) failed = true;
+  shell_cells().end_session = nullptr;
   calendar::feed::set_trace_sink(nullptr);
   return failed ? 1 : 0;
 }

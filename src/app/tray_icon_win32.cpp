@@ -57,16 +57,24 @@ void delete_tray_icon(HWND window) {
   Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
-bool show_tray_balloon(std::string_view text) {
+namespace {
+
+bool show_balloon(const wchar_t* title, std::string_view text, DWORD icon) {
   HWND window = static_cast<HWND>(shared_state::tray_window.load(std::memory_order_acquire));
   if (!window || !shared_state::tray_icon_added.load(std::memory_order_acquire)) return false;
   NOTIFYICONDATAW data = icon_entry(window);
   data.uFlags = NIF_INFO;
-  copy_truncated(data.szInfoTitle, L"Velmot calendar warning");
+  copy_truncated(data.szInfoTitle, title);
   copy_truncated(data.szInfo, os::widen(text));
   data.uTimeout = 10000;
-  data.dwInfoFlags = NIIF_ERROR;
+  data.dwInfoFlags = icon;
   return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
+
+}  // namespace
+
+bool show_tray_balloon(std::string_view text) { return show_balloon(L"Velmot calendar warning", text, NIIF_ERROR); }
+
+bool show_tray_notice(std::string_view text) { return show_balloon(L"Velmot", text, NIIF_INFO); }
 
 }  // namespace velmot::app

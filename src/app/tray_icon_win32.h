@@ -23,5 +23,7 @@ void delete_tray_icon(HWND window);
 // otherwise whether the shell accepted the balloon. Start-up registers it as the workers'
 // shared_state::show_tray_balloon.
 bool show_tray_balloon(std::string_view text);
+// The same as an information under the title "Velmot", for what the program says of itself.
+bool show_tray_notice(std::string_view text);
 
 }  // namespace velmot::app

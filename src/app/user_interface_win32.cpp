@@ -9,6 +9,7 @@
 #include "calendar/settings_dialog_win32.h"
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
+#include "shared_state/signals.h"
 #include "shared_state/worker_thread.h"
 #include "ui/panel_image_decoding_win32.h"
 #include "ui/panel_images.h"
@@ -80,6 +81,7 @@ Status run_user_interface() {
   if (!message_window) return make_error("Could not create the Velmot message window");
 
   (void)add_tray_icon(message_window.get());  // the timer retries until the shell takes it
+  tell_crash_once_icon_is_there();
   SetTimer(message_window.get(), kTrayRetryTimerId, kTrayRetryPeriodMs, nullptr);
   const PanelImageWorker panel_images;
 
@@ -94,6 +96,10 @@ Status run_user_interface() {
     DispatchMessageW(&msg);
   }
 
+  // The stop comes before the windows go, so that nothing still at work keeps the process (and
+  // its instance mutex) after the icon has gone.
+  shared_state::request_stop();
+  ui::panel_images().stop();
   KillTimer(message_window.get(), kTrayRetryTimerId);
   message_window.reset();  // its WM_DESTROY removes the tray icon
   return {};

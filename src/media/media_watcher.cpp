@@ -1,7 +1,5 @@
 #include "media/media_watcher.h"
 
-#include <thread>
-
 #include "media/audio_tag_reader.h"
 #include "media/cover_art.h"
 #include "media/recognition.h"
@@ -129,7 +127,7 @@ WatchServices portable_watch_services() {
   services.extract_cover = [](const std::string& path, const Tag& tag) { return media::extract_cover(path, tag); };
   services.monotonic_ms = [] { return os::monotonic_ms(); };
   services.now_ms = [] { return os::now_ms(); };
-  services.sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
+  services.sleep = [](std::chrono::milliseconds pause) { (void)shared_state::sleep_unless_stopped(pause); };
   return services;
 }
 

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "os/os.h"
 #include "shared_state/poisonable_mutex.h"
@@ -23,8 +26,31 @@ using SharedStateLock = PoisonableMutex<SharedState>;
 // Reference counted: start-up, each worker and global_state hold one.
 using SharedStateHandle = std::shared_ptr<SharedStateLock>;
 
-// Set once, by shutdown or the end of the Windows session; every worker loop polls it.
+// Set once, by shutdown or the end of the Windows session (request_stop); every worker loop
+// polls it.
 inline std::atomic<bool> stop_requested{false};
+
+namespace stop_detail {
+inline std::mutex mutex;
+inline std::condition_variable woken;
+}  // namespace stop_detail
+
+// Sets stop_requested and ends every sleep_unless_stopped at once: the end of a session leaves
+// a few seconds for the joins, more than no worker's pause.
+inline void request_stop() {
+  {
+    const std::lock_guard<std::mutex> hold(stop_detail::mutex);
+    stop_requested.store(true, std::memory_order_release);
+  }
+  stop_detail::woken.notify_all();
+}
+
+// A worker's pause between passes: `pause` long, or shorter when the stop is requested; true
+// when it is.
+inline bool sleep_unless_stopped(std::chrono::milliseconds pause) {
+  std::unique_lock<std::mutex> hold(stop_detail::mutex);
+  return stop_detail::woken.wait_for(hold, pause, [] { return stop_requested.load(std::memory_order_acquire); });
+}
 // Filled by start-up after the workers have started, before the first window exists.
 inline SetOnce<SharedStateHandle> global_state;
 // The sending end of the calendar-sync channel.

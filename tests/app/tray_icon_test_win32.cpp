@@ -4,10 +4,14 @@
 
 #include <string>
 
+#include "app/crash_record.h"
 #include "app/message_window_win32.h"
 #include "app/shell_cells_win32.h"
+#include "os/os.h"
+#include "os/path.h"
 #include "os/unique_win32.h"
 #include "shared_state/signals.h"
+#include "test_support/temp_dir.h"
 
 namespace velmot::app {
 namespace {
@@ -49,6 +53,31 @@ TEST(TrayIcon, TaskbarCreatedWhileTheShellHoldsTheIconKeepsItUsable) {
   delete_tray_icon(window.get());
   EXPECT_FALSE(shared_state::tray_icon_added.load());
   shell_cells().taskbar_created_message = 0;
+  shared_state::tray_window.store(nullptr);
+}
+
+// The balloon after a crash waits for the icon, comes once, and moves the clean end past the dump.
+TEST(TrayIcon, TheCrashIsToldOnceTheIconIsThereAndOnlyOnce) {
+  test_support::TempDir dir;
+  ASSERT_TRUE(os::create_directories(crash_folder(dir.path())).ok());
+  ASSERT_TRUE(os::write_file(os::path_join(crash_folder(dir.path()), crash_dump_name(os::now_ms() - 1000).data()),
+                             "MDMP", false).ok());
+  ASSERT_TRUE(crashed_since_clean_end(dir.path()));
+  os::UniqueHwnd window(
+      CreateWindowExW(0, L"STATIC", L"tray test", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  ASSERT_TRUE(window);
+  shell_cells().crash_to_tell = dir.path();
+
+  tell_crash_once_icon_is_there();  // no icon yet: it waits
+  EXPECT_EQ(shell_cells().crash_to_tell, dir.path());
+  EXPECT_TRUE(crashed_since_clean_end(dir.path()));
+
+  ASSERT_TRUE(add_tray_icon(window.get()).ok());
+  tell_crash_once_icon_is_there();
+  EXPECT_EQ(shell_cells().crash_to_tell, "");
+  EXPECT_FALSE(crashed_since_clean_end(dir.path()));
+
+  delete_tray_icon(window.get());
   shared_state::tray_window.store(nullptr);
 }
 

@@ -141,7 +141,9 @@ VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env
   }
 }
 
-VelmotProcess::~VelmotProcess() {
+VelmotProcess::~VelmotProcess() { terminate(); }
+
+void VelmotProcess::terminate() {
   if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
     TerminateProcess(process_.get(), 99);
     WaitForSingleObject(process_.get(), kDeadlineMs);

@@ -73,6 +73,8 @@ class VelmotProcess {
   DWORD id() const { return id_; }
   // The exit code, or nullopt when the process is still running after `timeout`.
   std::optional<DWORD> wait_exit(std::chrono::milliseconds timeout = kDeadline);
+  // Ends the process at once, as Windows does when a session ends, and waits until it has gone.
+  void terminate();
   // Everything the process wrote to standard error (and output) so far.
   std::string error_output() const;
   // The process's top-level window of `class_name`, waiting up to `timeout` for it.

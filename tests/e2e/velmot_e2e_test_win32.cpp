@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/crash_record.h"
 #include "e2e/e2e_support_win32.h"
 #include "os/os.h"
 #include "os/path.h"
@@ -183,6 +184,62 @@ TEST_F(VelmotE2E, SessionEndIsIgnoredWhenVetoedAndEndsTheProcessWhenReal) {
 
   ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &answer));
   EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.error_output(), "");
+}
+
+// Windows may end the process as soon as WM_ENDSESSION returns, so the last change must be in
+// the cloud copy by then.
+TEST_F(VelmotE2E, RealSessionEndSharesTheLastChangeBeforeItsMessageReturns) {
+  const std::string one_drive = dir_.file("OneDrive");
+  ASSERT_TRUE(os::create_directories(os::path_join(one_drive, "Quorlin")).ok());
+  const std::string devices = os::path_join(one_drive, "Quorlin\\devices");
+  EnvChanges env = own_profile();
+  env["OneDrive"] = one_drive;
+  VelmotProcess velmot(dir_.path(), env);
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  ASSERT_TRUE(wait_until([&] { return read_device_file(devices).has_value(); }));
+
+  // Within the first minute a change reaches only state.json.
+  PostMessageW(window, WM_COMMAND, 1016, 0);
+  ASSERT_TRUE(state_becomes([](const storage::AppData& d) { return d.alarm_lead_minutes == 10; }));
+  ASSERT_EQ(read_device_file(devices)->alarm_lead_minutes, 5u);
+
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kDeadlineMs, &answer));
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kDeadlineMs, &answer));
+  velmot.terminate();
+  const std::optional<storage::AppData> shared = read_device_file(devices);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->alarm_lead_minutes, 10u);
+}
+
+// A dump newer than the last clean end: the program ended unexpectedly, and Windows started it
+// again. The balloon says so once; telling it (the shell took the balloon) moves the clean end
+// past the dump. Wine's own tray window does not draw balloons, so there is nothing to capture.
+TEST_F(VelmotE2E, AStartAfterACrashSaysSoOnce) {
+  const std::string crashes = os::path_join(data_folder(), "crashes");
+  const std::string clean_end = os::path_join(data_folder(), "clean-end.txt");
+  ASSERT_TRUE(os::create_directories(crashes).ok());
+  const std::uint64_t crashed_at = os::now_ms() - kMinute;
+  ASSERT_TRUE(os::write_file(clean_end, std::to_string(crashed_at - kHour), false).ok());
+  ASSERT_TRUE(os::write_file(os::path_join(crashes, app::crash_dump_name(crashed_at).data()), "MDMP", false).ok());
+  const auto recorded_end = [&]() -> std::uint64_t {
+    const Result<std::string> text = os::read_file(clean_end);
+    return text ? std::stoull(*text) : 0;
+  };
+
+  const std::uint64_t started = os::now_ms();
+  VelmotProcess velmot(dir_.path(), own_profile());
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  ASSERT_TRUE(wait_until([&] { return recorded_end() >= started; }));
+  EXPECT_FALSE(app::crashed_since_clean_end(data_folder()));
+
+  const std::uint64_t told = recorded_end();
+  PostMessageW(window, WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
+  EXPECT_GE(recorded_end(), told);  // the clean end
   EXPECT_EQ(velmot.error_output(), "");
 }
 
