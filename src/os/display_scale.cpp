@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "os/floor_division.h"
+
 namespace velmot::os {
-
-namespace {
-
-// Division rounding towards minus infinity, for negative screen coordinates.
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
-
-}  // namespace
 
 int scaled(int units, int dpi) {
   return static_cast<int>(floor_div(static_cast<std::int64_t>(units) * dpi + kBaseDpi / 2, kBaseDpi));
@@ -52,8 +47,8 @@ WindowPlacement place_by_notification_area(int width, int height, int frame, int
   return p;
 }
 
-std::optional<FontSpec> font_at_dpi(const std::string& default_face, int default_weight, bool scalable,
-                                    int system_dpi, const std::string& message_face, int dpi) {
+std::optional<FontSpec> font_at_dpi(const std::string& default_face, int default_weight, bool scalable, int system_dpi,
+                                    const std::string& message_face, int dpi) {
   if (dpi == kBaseDpi && system_dpi == kBaseDpi) return std::nullopt;
   return FontSpec{scalable ? default_face : message_face, std::max(1, scaled(kTextHeight, dpi)),
                   std::max(1, scaled(kTextWidth, dpi)), default_weight};

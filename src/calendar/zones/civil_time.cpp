@@ -2,13 +2,6 @@
 
 namespace velmot::calendar::zones {
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
-
 // Counts in 400-year eras starting on 1 March, so the leap day is the last day of its year.
 std::int64_t days_from_civil(CivilDate date) {
   std::int64_t y = static_cast<std::int64_t>(date.year) - (date.month <= 2 ? 1 : 0);

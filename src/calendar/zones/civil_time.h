@@ -4,6 +4,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "os/floor_division.h"
+
 namespace velmot::calendar::zones {
 
 struct CivilDate {
@@ -21,10 +23,10 @@ struct CivilDateTime {
   auto operator<=>(const CivilDateTime&) const = default;
 };
 
-// Division and remainder rounded toward negative infinity, so that instants before the epoch land
-// on the day (or week, or period) they belong to. `b` is positive.
-std::int64_t floor_div(std::int64_t a, std::int64_t b);
-std::int64_t floor_mod(std::int64_t a, std::int64_t b);
+// Calendar arithmetic divides toward negative infinity, so instants before the epoch land on
+// their own day.
+using os::floor_div;
+using os::floor_mod;
 
 // Days since 1970-01-01 (negative before it), and back.
 std::int64_t days_from_civil(CivilDate date);
