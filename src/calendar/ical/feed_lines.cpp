@@ -98,6 +98,13 @@ void FeedLines::property(const IcalProperty& p) {
   }
 }
 
+void FeedLines::skipped_line(std::string_view name) {
+  ++skipped_lines;
+  if (depth_ != 2 || !event_ || name.empty() || !wants(name)) return;
+  event_->unreadable_line = true;
+  if (name == "RECURRENCE-ID") event_->unreadable_recurrence_id = true;
+}
+
 void FeedLines::end_component() {
   if (--depth_ < 3) observance_ = nullptr;
   if (depth_ < 2) {

@@ -69,6 +69,11 @@ struct EventLines {
   std::array<IcalProperty, kEventFieldCount> fields;  // the first of each name; an empty name when absent
   std::uint32_t dates_begin = 0;                      // its lines in FeedLines::dates
   std::uint32_t dates_end = 0;
+  bool unreadable_recurrence_id = false;  // a RECURRENCE-ID line could not be read
+  bool unreadable_line = false;           // a line of a name the import reads could not be read
+
+  // A VEVENT with a RECURRENCE-ID, readable or not.
+  bool is_override() const { return field(EventField::recurrence_id) || unreadable_recurrence_id; }
 
   const IcalProperty* field(EventField f) const {
     const IcalProperty& p = fields[static_cast<std::size_t>(f)];
@@ -85,7 +90,7 @@ class FeedLines final : public IcalVisitor {
   void begin_component(std::string_view name, int line) override;
   void property(const IcalProperty& property) override;
   void end_component() override;
-  void skipped_line() override { ++skipped_lines; }
+  void skipped_line(std::string_view name) override;
 
   std::optional<std::string_view> calendar_zone;  // the first X-WR-TIMEZONE of a calendar
   std::vector<EventLines> events;                 // in document order

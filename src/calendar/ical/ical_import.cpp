@@ -302,7 +302,7 @@ class FeedImport {
 
   void read_master(std::size_t i) {
     const EventLines& e = feed_.events[i];
-    if (e.field(EventField::recurrence_id)) return;
+    if (e.is_override()) return;
     const std::string id = uid_of(e);
     if (id.empty()) return;
     master_uids_.insert(id);
@@ -319,15 +319,20 @@ class FeedImport {
     }
   }
 
+  // An override with a line or a start that cannot be read is dropped whole: the occurrence it
+  // names stays as its series has it, rather than keep its old time with the new title, or
+  // show twice.
   void read_override(const EventLines& e) {
-    if (!e.field(EventField::recurrence_id)) return;
+    if (!e.is_override() || e.unreadable_line) return;
     InstanceOverride o;
     o.uid = uid_of(e);
     if (o.uid.empty()) return;
     const std::optional<std::int64_t> rid = recurrence_ms(e, o.uid);
     if (!rid) return;
     o.recurrence_ms = *rid;
-    if (const std::optional<DateValue> start = date_property(e, EventField::dtstart)) {
+    const std::optional<DateValue> start = date_property(e, EventField::dtstart);
+    if (e.field(EventField::dtstart) && !start) return;
+    if (start) {
       o.all_day = start->is_date();
       o.date = start->wall.date;
       if (o.all_day) {
@@ -339,6 +344,7 @@ class FeedImport {
         o.start_ms = ctx_.instant(*start);
         if (o.start_ms) o.alarm_ms = *o.start_ms;
       }
+      if (!o.start_ms) return;
       if (o.start_ms && (e.field(EventField::dtend) || e.field(EventField::duration))) {
         o.end_ms = ctx_.end_of(e, *start, *o.start_ms);
       }
@@ -384,7 +390,10 @@ class FeedImport {
     set.zone = *zone;
     if (const IcalProperty* rule = e.field(EventField::rrule)) {
       Result<RecurrenceRule> parsed = parse_rrule(rule->value);
-      if (!parsed) return std::nullopt;
+      if (!parsed) {
+        trace_refused(e, parsed.error().text);
+        return std::nullopt;
+      }
       set.rule = std::move(*parsed);
     }
     const std::int64_t first = ceil_seconds(ctx_.window_first_ms);
@@ -422,7 +431,10 @@ class FeedImport {
     work.budget = &budget;
     work.wall = &wall->second;
     const SetExpansion expansion = expand_recurrence_set(set, dates, limit, keep, work);
-    if (expansion.refused) return std::nullopt;  // over its budget too
+    if (expansion.refused) {  // over its budget too
+      if (!stopped()) trace_refused(e, "more work than a series may take");
+      return std::nullopt;
+    }
     if (expansion.truncated) {
       too_many = true;
       return std::vector<EventTimes>{};
@@ -445,6 +457,19 @@ class FeedImport {
     return out;
   }
 
+  // A series whose rule is refused has its first occurrence only; the trace says which, once,
+  // by the digest of its UID: the feed's text stays out of it, and with it the link, which a
+  // feed may hold anywhere. The reason is the rule reader's own, without the part it names.
+  void trace_refused(const EventLines& e, std::string_view reason) {
+    const std::string uid = uid_of(e);
+    if (!refused_uids_.insert(uid).second) return;
+    if (const std::size_t named = reason.find("unknown part"); named != std::string_view::npos) {
+      reason = reason.substr(0, named + 12);
+    }
+    calendar::feed::trace(std::string("worker: ") + storage::calendar_source_name(ctx_.source) + " feed: series " +
+                          os::sha256_hex(uid).substr(0, 16) + " has its first occurrence only: " + std::string(reason));
+  }
+
   static std::int64_t ceil_seconds(std::int64_t ms) { return ms >= 0 ? (ms + 999) / 1000 : ms / 1000; }
 
   Status emit_event(std::size_t i) {
@@ -453,7 +478,8 @@ class FeedImport {
     const std::string id = uid_of(e);
     if (id.empty()) return {};
     const bool has_master = master_uids_.contains(id);
-    if (has_master && e.field(EventField::recurrence_id) && recurrence_ms(e, id)) return {};
+    // Applied through its series, or dropped there.
+    if (has_master && e.is_override()) return {};
     const std::string& event_title = title(i);
     const std::optional<DateValue> start = date_property(e, EventField::dtstart);
     if (!start) return {};
@@ -553,6 +579,7 @@ class FeedImport {
   std::unordered_map<std::string, OverrideSlots> override_index_;
   std::vector<CalendarEvent> out_;
   std::unordered_map<const TimeZone*, WallWindow> wall_windows_;  // by the zone series expand in
+  std::unordered_set<std::string> refused_uids_;                  // traced once each
 };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -86,7 +86,8 @@ class ContentLineReader {
       ++p_;
       return {};
     }
-    while (p_ != end_ && *p_ != ';' && *p_ != ':' && *p_ != ',' && *p_ != '"') p_ += escaped_semicolon(p_, end_) ? 2 : 1;
+    while (p_ != end_ && *p_ != ';' && *p_ != ':' && *p_ != ',' && *p_ != '"')
+      p_ += escaped_semicolon(p_, end_) ? 2 : 1;
     if (p_ != end_ && *p_ == '"') return parse_error("quotation mark inside a parameter value", line_);
     return {};
   }
@@ -96,13 +97,51 @@ class ContentLineReader {
   int line_;
 };
 
-// Text never holds a control character other than the tab (the line breaks are gone by now).
-bool holds_control_character(const char* begin, const char* end) {
-  for (const char* p = begin; p != end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+// Whether a line is text: UTF-8 without NUL. Control characters are left to the readers of the
+// values, which treat them as any other character they do not expect.
+bool is_text(const char* begin, const char* end) {
+  const auto* p = reinterpret_cast<const unsigned char*>(begin);
+  const auto* const stop = reinterpret_cast<const unsigned char*>(end);
+  while (p != stop) {
+    const unsigned char c = *p;
+    if (c == 0) return false;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    // The lead byte gives the length; overlong forms, surrogates and values past U+10FFFF
+    // are no UTF-8.
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (stop - p < length || p[1] < low || p[1] > high) return false;
+    for (int i = 2; i < length; ++i) {
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    }
+    p += length;
   }
-  return false;
+  return true;
+}
+
+// The name at the start of a line that could not be read, when what follows it shows it is one
+// ("DTSTART;TZID=\"Europe/Berlin:..."), else empty. The reader upper-cased it already.
+std::string_view name_of_unreadable(const char* begin, const char* end) {
+  const char* p = begin;
+  while (p != end && is_name_char(*p)) ++p;
+  if (p == begin || p == end || (*p != ';' && *p != ':')) return {};
+  return std::string_view(begin, static_cast<std::size_t>(p - begin));
 }
 
 // Checks the nesting of the components and hands every line on to the visitor.
@@ -110,20 +149,21 @@ class ComponentReader {
  public:
   explicit ComponentReader(IcalVisitor& visitor) : visitor_(visitor) {}
 
-  // A line that cannot be read is passed over as if it were absent, unless what makes it
-  // unreadable may be bytes that are not text at all.
+  // A line that cannot be read is passed over as if it were absent, whatever it holds; a line
+  // the visitor reads must be text.
   Status add_line(char* begin, char* end, int line) {
     if (begin == end) return {};
     Result<IcalProperty> read = ContentLineReader(begin, end, line).read();
     if (!read) {
-      if (holds_control_character(begin, end)) return parse_error("bytes that are not text", line);
-      visitor_.skipped_line();
+      visitor_.skipped_line(name_of_unreadable(begin, end));
       return {};
     }
     const IcalProperty& property = *read;
     if (property.name == "BEGIN") return begin_component(property, line);
     if (property.name == "END") return end_component(property, line);
     if (depth_ == 0) return parse_error("content line outside of a component", line);
+    if (!visitor_.wants(property.name)) return {};
+    if (!is_text(begin, end)) return parse_error("bytes that are not text", line);
     visitor_.property(property);
     return {};
   }
@@ -206,7 +246,7 @@ class TreeBuilder final : public IcalVisitor {
     open_.push_back(std::move(component));
   }
   void property(const IcalProperty& property) override { open_.back().properties.push_back(property); }
-  void skipped_line() override { ++doc_.skipped_lines; }
+  void skipped_line(std::string_view) override { ++doc_.skipped_lines; }
   void end_component() override {
     IcalComponent done = std::move(open_.back());
     open_.pop_back();

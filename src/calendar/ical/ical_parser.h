@@ -136,19 +136,21 @@ class IcalVisitor {
   virtual void property(const IcalProperty& property) = 0;
   virtual void end_component() = 0;
   // A content line that could not be read (a name without ':', an unbalanced quote, a bad
-  // parameter) was passed over; it counts as absent.
-  virtual void skipped_line() {}
+  // parameter) was passed over; it counts as absent. `name` is its name where that much could
+  // be read, else empty.
+  virtual void skipped_line(std::string_view /*name*/) {}
 
  protected:
   ~IcalVisitor() = default;
 };
 
 // Checks every line of `text`, unfolding in place the lines it hands on and telling `visitor`
-// what it reads. A content line that cannot be read is skipped. Fails, with a description that
-// ends in the line number such as "END:VEVENT without BEGIN (line 12)", when the components do
-// not nest (no VCALENDAR, a BEGIN or END that does not pair, a component after the calendar, a
-// property outside any component) and when a line that cannot be read holds bytes that are not
-// text (control characters other than the tab); the visitor may have been told of lines before.
+// what it reads. A content line that cannot be read is skipped, whatever bytes it holds. Fails,
+// with a description that ends in the line number such as "END:VEVENT without BEGIN (line 12)",
+// when the components do not nest (no VCALENDAR, a BEGIN or END that does not pair, a component
+// after the calendar, a property outside any component) and when a line the visitor wants holds
+// bytes that are not text (NUL, or bytes that are not UTF-8); the visitor may have been told of
+// lines before.
 Status read_ical(std::span<char> text, IcalVisitor& visitor);
 
 // The whole tree; fails as `read_ical` does.

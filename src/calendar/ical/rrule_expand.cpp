@@ -93,6 +93,8 @@ class DayFilter {
   }
 
   bool allows_month(int month) const { return months_.none() || months_.test(static_cast<std::size_t>(month)); }
+  // For a weekly rule, whose days BYMONTH and the weekdays alone limit.
+  bool weekday_allowed(int weekday) const { return weekdays_.test(static_cast<std::size_t>(weekday)); }
   bool allows_every_day() const { return allows_every_day_; }
 
   // The days of `year` it allows, by day of the year from 0. Years of the same length whose
@@ -390,15 +392,15 @@ class Expander {
       per_cycle = count_long_periods(looked_at, rest, in_rest);
       if (refused_) return false;
     }
-    for (std::int64_t k = 1; rule_.freq == Frequency::weekly && k <= (same_weeks ? 1 : looked_at); ++k) {
-      if (k == rest + 1) in_rest = per_cycle;
-      if (!spend(1)) return false;
-      if (!fill_period(k, start_day, first_day)) return false;
-      if (!days_.empty()) per_cycle += period_size();
-    }
     if (same_weeks) {
+      if (!spend(1) || !fill_period(1, start_day, first_day)) return false;
+      per_cycle = days_.empty() ? 0 : period_size();
       in_rest = per_cycle * static_cast<std::uint64_t>(rest);
       per_cycle *= static_cast<std::uint64_t>(looked_at);
+    } else if (rule_.freq == Frequency::weekly) {
+      per_cycle = count_weeks(looked_at);
+      in_rest = count_weeks(rest);
+      if (refused_) return false;
     }
     if (before <= cycle) {
       produced_ += per_cycle;
@@ -411,6 +413,48 @@ class Expander {
     if (produced_ >= *rule_.count) return false;
     n = target;
     return true;
+  }
+
+  // The occurrences of weekly periods 1 .. `last` after DTSTART's, a month at a time. A weekly
+  // rule limits days by their month and weekday alone, so every week of a month holds the
+  // same, and a week across two months what the part in each allows.
+  std::uint64_t count_weeks(std::int64_t last) {
+    const std::int64_t first_week = week_of(floor_div(req_.start, kDay));
+    const std::int64_t step = 7 * rule_.interval;
+    std::uint64_t total = 0;
+    for (std::int64_t k = 1; k <= last;) {
+      if (!spend(1)) return total;
+      const std::int64_t first = first_week + k * step;
+      const CivilDate date = civil_from_days(first);
+      const std::int64_t next_month =
+          days_from_civil(date.month == 12 ? CivilDate{date.year + 1, 1, 1} : CivilDate{date.year, date.month + 1, 1});
+      const bool here = filter_.allows_month(date.month);
+      const bool next = filter_.allows_month(date.month == 12 ? 1 : date.month + 1);
+      if (first + 7 > next_month) {  // across the two months
+        total += week_size(static_cast<int>(next_month - first), here, next, first);
+        ++k;
+        continue;
+      }
+      // The weeks from k on that lie wholly inside this month.
+      const std::int64_t inside = std::min(last, floor_div(next_month - 7 - first_week, step));
+      total += week_size(7, here, here, first) * static_cast<std::uint64_t>(inside - k + 1);
+      k = inside + 1;
+    }
+    return total;
+  }
+
+  // The occurrences of the week from `first` whose first `split` days lie in a month of which
+  // the rule allows days when `here`, the rest in one allowed when `next`; found once.
+  std::uint64_t week_size(int split, bool here, bool next, std::int64_t first) {
+    const std::size_t key = static_cast<std::size_t>((split - 1) * 4 + (here ? 2 : 0) + (next ? 1 : 0));
+    if (week_sizes_[key] != kUnknownSize) return week_sizes_[key];
+    std::int64_t days = 0;
+    for (int i = 0; i < 7; ++i) {
+      if ((i < split ? here : next) && filter_.weekday_allowed(weekday_of_day(first + i))) ++days;
+    }
+    const std::int64_t candidates = days * static_cast<std::int64_t>(hours_.size() * minutes_.size() * seconds_.size());
+    week_sizes_[key] = static_cast<std::uint64_t>(picked_count(candidates));
+    return week_sizes_[key];
   }
 
   // DTSTART's period is walked; the periods after it up to `target` lie wholly before the
@@ -922,7 +966,13 @@ class Expander {
     sizes.fill(kUnknownSize);
     return sizes;
   }
-  std::unordered_map<std::int64_t, std::uint64_t> year_counts_;  // count_days
+  std::unordered_map<std::int64_t, std::uint64_t> year_counts_;           // count_days
+  std::array<std::uint64_t, 28> week_sizes_ = make_unknown_week_sizes();  // count_weeks, by split and months
+  static constexpr std::array<std::uint64_t, 28> make_unknown_week_sizes() {
+    std::array<std::uint64_t, 28> sizes{};
+    sizes.fill(kUnknownSize);
+    return sizes;
+  }
   std::array<std::optional<std::bitset<366>>, 14> year_patterns_;
 };
 

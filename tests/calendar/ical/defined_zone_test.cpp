@@ -187,6 +187,36 @@ TEST(DefinedZone, WhatCannotMakeAZoneIsAbsent) {
   }
 }
 
+// A line of an observance that cannot be read is skipped alone; an observance left without a
+// line it needs is left out, and the zone is made of the others. Either had dropped the zone.
+TEST(DefinedZone, WhatAnObservanceCannotReadLeavesTheRest) {
+  const char* const extras[] = {
+      "BEGIN:STANDARD\r\nDTSTART:19800101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO;X=\"a:+0100\r\nEND:STANDARD",
+      "BEGIN:STANDARD\r\nDTSTART:19800101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:\"+0100\r\nEND:STANDARD",
+      "BEGIN:STANDARD\r\nDTSTART;X=\"a:19800101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD",
+      "BEGIN:DAYLIGHT\r\nDTSTART:19810329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+      "RDATE:1981-03-29\r\nRDATE:19820328T020000\r\nEND:DAYLIGHT",
+  };
+  for (const char* extra : extras) {
+    SCOPED_TRACE(extra);
+    std::string text = std::string("BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:Berlin\r\n") + extra +
+                       "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+                       "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+                       "DTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+                       "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+    FeedLines lines(text.data(), 1);
+    ASSERT_TRUE(read_ical(std::span<char>(text), lines).ok());
+    FeedZones zones(lines);
+    const TimeZone* zone = zones.find("Berlin");
+    ASSERT_NE(zone, nullptr);
+    const TimeZone* berlin = find_zone("Europe/Berlin");
+    for (const int month : {1, 4, 7, 11}) {
+      const std::int64_t t = seconds_from_civil({{2024, month, 15}, 12, 0, 0});
+      EXPECT_EQ(zone->offset_at(t), berlin->offset_at(t)) << month;
+    }
+  }
+}
+
 // A rule with a COUNT ends where the count does: the offset stays at its last onset's.
 TEST(DefinedZone, CountedRuleEndsWithItsCount) {
   std::string text =

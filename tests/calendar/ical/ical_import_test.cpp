@@ -17,6 +17,7 @@
 namespace velmot::calendar::ical {
 
 using namespace zones;
+using namespace std::string_literals;
 namespace {
 
 using storage::CalendarEvent;
@@ -400,6 +401,116 @@ TEST_F(FeedImport, SeriesPastTheWorkLimitFallsBackAlone) {
                     }));
 }
 
+// A refused rule leaves its series its first occurrence, and the trace says so once per import,
+// naming the series by the digest of its UID and never by anything of the feed's text.
+TEST_F(FeedImport, RefusedRuleIsTracedOnceByItsDigest) {
+  test_support::TraceCapture trace;
+  const std::string uid = "secret-https://calendar.example.com/private/abc";
+  const std::string series = vevent("UID:" + uid +
+                                    "\r\nSUMMARY:Once\r\nDTSTART:20240611T090000Z\r\n"
+                                    "RRULE:FREQ=DAILY;X-A=1;HTTPS://CALENDAR.EXAMPLE.COM=2\r\n");
+  const std::string costly = vevent(
+      "UID:costly\r\nSUMMARY:Far\r\nDTSTART:00010101T000000Z\r\n"
+      "RRULE:FREQ=SECONDLY;INTERVAL=86399;BYDAY=MO,TU,WE,TH,FR,SA;COUNT=999999999999\r\n");
+  EXPECT_EQ(render(import_ok(feed(series + series + costly))),
+            (std::vector<std::string>{"Once | 2024-06-11 09:00 - 2024-06-11 09:00"}));
+  EXPECT_EQ(trace.lines(), (std::vector<std::string>{
+                               "worker: google feed: series " + os::sha256_hex(uid).substr(0, 16) +
+                                   " has its first occurrence only: invalid recurrence rule: unknown part",
+                               "worker: google feed: series " + os::sha256_hex("costly").substr(0, 16) +
+                                   " has its first occurrence only: more work than a series may take",
+                           }));
+}
+
+// Where a line of an override cannot be read, or its start, the override is dropped and its
+// occurrence stays as the series has it: it had kept its old time under the new title, or,
+// without a RECURRENCE-ID to read, shown as a second event.
+TEST_F(FeedImport, OverrideThatCannotBeReadIsDropped) {
+  const std::string master =
+      vevent("UID:w\r\nSUMMARY:Weekly\r\nDTSTART:20240612T090000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n");
+  const std::vector<std::string> unchanged = {
+      "Weekly | 2024-06-12 09:00 - 2024-06-12 09:00",
+      "Weekly | 2024-06-19 09:00 - 2024-06-19 09:00",
+      "Weekly | 2024-06-26 09:00 - 2024-06-26 09:00",
+  };
+  struct Case {
+    const char* name;
+    const char* recurrence_id;
+    const char* start;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"StartLine", "RECURRENCE-ID:20240619T090000Z", "DTSTART;TZID=\"Europe/Berlin:20240619T170000", "SUMMARY:Moved"},
+      {"StartValue", "RECURRENCE-ID:20240619T090000Z", "DTSTART:2024-06-19T15:00:00Z", "SUMMARY:Moved"},
+      {"RecurrenceIdLine", "RECURRENCE-ID;VALUE=\"DATE-TIME:20240619T090000Z", "DTSTART:20240619T150000Z",
+       "SUMMARY:Moved"},
+      {"RecurrenceIdValue", "RECURRENCE-ID:2024-06-19T09:00:00Z", "DTSTART:20240619T150000Z", "SUMMARY:Moved"},
+      {"SummaryLine", "RECURRENCE-ID:20240619T090000Z", "DTSTART:20240619T150000Z", "SUMMARY;LANGUAGE=\"en:Moved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string moved =
+        vevent(std::string("UID:w\r\n") + c.recurrence_id + "\r\n" + c.start + "\r\n" + c.summary + "\r\n");
+    EXPECT_EQ(render(import_ok(feed(master + moved))), unchanged);
+    EXPECT_EQ(render(import_ok(feed(moved + master))), unchanged);
+  }
+  // The same override, readable, moves its occurrence.
+  EXPECT_EQ(render(import_ok(feed(master + vevent("UID:w\r\nRECURRENCE-ID:20240619T090000Z\r\n"
+                                                  "DTSTART:20240619T150000Z\r\nSUMMARY:Moved\r\n")))),
+            (std::vector<std::string>{unchanged[0], "Moved | 2024-06-19 15:00 - 2024-06-19 15:00", unchanged[2]}));
+}
+
+// Each zone of the feed's own has a share of the work of its own: one that costs more than its
+// share leaves the others theirs. The costly zone here had spent all the feed's work, and the
+// ordinary one then read every time with its first offset, an hour off all summer.
+TEST_F(FeedImport, CostlyZoneLeavesTheOthersTheirWork) {
+  std::string costly = "BEGIN:VTIMEZONE\r\nTZID:Costly\r\n";
+  for (int i = 0; i < 1000; ++i) {
+    costly += "BEGIN:STANDARD\r\nDTSTART:16010101T0" + std::to_string(i % 10) +
+              "0000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\n"
+              "RRULE:FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYDAY=MO,TU,WE,TH,FR,SA,SU\r\nEND:STANDARD\r\n";
+  }
+  costly += "END:VTIMEZONE\r\n";
+  const std::string ordinary =
+      "BEGIN:VTIMEZONE\r\nTZID:Ordinary\r\n"
+      "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+      "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+      "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+  std::string body = costly + ordinary;
+  for (int year = 1980; year < 2020; ++year) {
+    body += vevent("UID:old-" + std::to_string(year) + "\r\nDTSTART;TZID=Costly:" + std::to_string(year) +
+                   "0101T090000\r\n");
+  }
+  body += vevent(
+      "UID:w\r\nSUMMARY:Weekly\r\nDTSTART;TZID=Ordinary:20200610T090000\r\nRRULE:FREQ=WEEKLY;UNTIL="
+      "20240620T000000Z\r\n");
+  EXPECT_EQ(render(import_ok(feed(body))), (std::vector<std::string>{
+                                               "Weekly | 2024-06-12 07:00 - 2024-06-12 07:00",
+                                               "Weekly | 2024-06-19 07:00 - 2024-06-19 07:00",
+                                           }));
+}
+
+// A weekly rule with BYMONTH and BYSETPOS begun decades ago is counted up to the window by its
+// months, not walked week by week: that had taken more work than a series may, and the series
+// had lost its occurrences in the window (the ones python-dateutil finds).
+TEST_F(FeedImport, WeeklySetPositionsCountedFromDecadesAgo) {
+  const std::string text =
+      feed(vevent("UID:a\r\nSUMMARY:A\r\nDTSTART:19600104T090000Z\r\n"
+                  "RRULE:FREQ=WEEKLY;BYDAY=MO,FR;BYMONTH=1,4,7,10;BYSETPOS=1;COUNT=2000\r\n") +
+           vevent("UID:b\r\nSUMMARY:B\r\nDTSTART:19500207T183000Z\r\n"
+                  "RRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=TU,SU;BYMONTH=2,3,7,8;BYSETPOS=-1;COUNT=1500\r\n"));
+  EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{
+                                         "A | 2024-07-01 09:00 - 2024-07-01 09:00",
+                                         "B | 2024-07-07 18:30 - 2024-07-07 18:30",
+                                         "A | 2024-07-08 09:00 - 2024-07-08 09:00",
+                                         "A | 2024-07-15 09:00 - 2024-07-15 09:00",
+                                         "A | 2024-07-22 09:00 - 2024-07-22 09:00",
+                                         "B | 2024-07-28 18:30 - 2024-07-28 18:30",
+                                         "A | 2024-07-29 09:00 - 2024-07-29 09:00",
+                                     }));
+}
+
 // 02:30 does not exist in Berlin on 2024-03-31; the override must still find the occurrence the
 // expander made for that day.
 TEST_F(FeedImport, OverrideOfAnOccurrenceInTheSkippedHourReplacesIt) {
@@ -478,8 +589,9 @@ TEST_F(FeedImport, CapsAndFailures) {
             "Calendar feed expands beyond the maximum of 10000 upcoming events.");
 }
 
-// Broken structure and bytes that are not text still fail the feed, in the lines the import
-// reads and in those it passes over.
+// Broken structure and bytes that are not text in a line the import reads still fail the feed;
+// a line that cannot be read is skipped whatever it holds, and so is a line the import passes
+// over.
 TEST_F(FeedImport, BrokenStructureAndBytesThatAreNotTextStillFail) {
   struct Case {
     std::string body;
@@ -487,13 +599,31 @@ TEST_F(FeedImport, BrokenStructureAndBytesThatAreNotTextStillFail) {
   };
   const Case cases[] = {
       {vevent("UID:a\r\nBEGIN:VALARM\r\nEND:VTODO\r\n"), "END:VTODO does not close BEGIN:VALARM (line 6)"},
-      {vevent("UID:a\r\nX-NOTE;\x01=x:y\r\n"), "bytes that are not text (line 5)"},
-      {vevent("UID:a\r\nX-NOTE;LANG=\"e\x02\r\n n:x\r\n"), "bytes that are not text (line 5)"},
+      {vevent("UID:a\r\nSUMMARY:a\x00"s
+              "b\r\n"),
+       "bytes that are not text (line 5)"},
+      {vevent("UID:a\r\nSUMMARY:caf\xe9\r\n"), "bytes that are not text (line 5)"},
+      {vevent("UID:a\r\nDTSTART:2024\r\n 0611T090000Z\xc3\r\n"), "bytes that are not text (line 5)"},
       {vevent("UID:a\r\n") + "END:VCALENDAR\r\n" + vevent("UID:b\r\n"), "expected BEGIN:VCALENDAR (line 7)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(import_error(feed(c.body)), std::string("Could not parse calendar feed: ") + c.error);
+  }
+  // A fold that lost its blank, with a vertical tab in the continuation; control characters in
+  // lines that cannot be read; NUL and bytes that are not UTF-8 in lines the import passes over.
+  const std::string skipped[] = {
+      "DESCRIPTION:first part\r\n\x0bsecond part\r\n",
+      "X-NOTE;\x01=x:y\r\n",
+      "X-NOTE;LANG=\"e\x02\r\n n:x\r\n",
+      "SUM\x01MARY:x\r\n",
+      "DESCRIPTION:a\x00"s
+      "b caf\xe9\r\n",
+  };
+  for (const std::string& line : skipped) {
+    SCOPED_TRACE(line);
+    const std::string text = feed(vevent("UID:a\r\nSUMMARY:Kept\r\n" + line + "DTSTART:20240611T090000Z\r\n"));
+    EXPECT_EQ(render(import_ok(text)), (std::vector<std::string>{"Kept | 2024-06-11 09:00 - 2024-06-11 09:00"}));
   }
 }
 

@@ -104,9 +104,11 @@ const BadFeed kBadFeeds[] = {
     {"ComponentAfterTheCalendar", "BEGIN:VCALENDAR\nEND:VCALENDAR\nBEGIN:VEVENT\nEND:VEVENT\n",
      "expected BEGIN:VCALENDAR (line 3)"},
     {"BeginWithoutName", "BEGIN:VCALENDAR\nBEGIN:\nEND:VCALENDAR\n", "BEGIN without a valid component name (line 2)"},
-    // A compressed body served as the calendar, and an unreadable line that is not text.
-    {"Compressed", "\x1f\x8b\x08\x08;\x03\x02\nBEGIN:VCALENDAR\nEND:VCALENDAR\n", "bytes that are not text (line 1)"},
-    {"ControlCharacterInAName", "BEGIN:VCALENDAR\nSUM\x01MARY:x\nEND:VCALENDAR\n", "bytes that are not text (line 2)"},
+    // A compressed body served as the calendar; a line read that is not UTF-8.
+    {"Compressed", "\x1f\x8b\x08\x08;\x03\x02\n\xa5\xc1\x9e\n", "no BEGIN:VCALENDAR found (line 2)"},
+    {"NotUtf8", "BEGIN:VCALENDAR\nSUMMARY:caf\xe9\nEND:VCALENDAR\n", "bytes that are not text (line 2)"},
+    {"Surrogate", "BEGIN:VCALENDAR\nSUMMARY:\xed\xa0\x80\nEND:VCALENDAR\n", "bytes that are not text (line 2)"},
+    {"Overlong", "BEGIN:VCALENDAR\nSUMMARY:\xc0\xaf\nEND:VCALENDAR\n", "bytes that are not text (line 2)"},
     // A BEGIN that cannot be read is absent, so its END closes nothing.
     {"UnreadableBegin", "BEGIN:VCALENDAR\nBEGIN;X=\"a:VEVENT\nEND:VEVENT\nEND:VCALENDAR\n",
      "END:VEVENT does not close BEGIN:VCALENDAR (line 3)"},
@@ -138,6 +140,7 @@ TEST(IcalParser, SkipsLinesThatCannotBeRead) {
       {"ParameterWithoutValue", "DTSTART;VALUE:20240101"},
       {"NoColon", "a folded line that lost its blank"},
       {"FoldedPieceWithoutColon", "SUMMARY;LANGUAGE=\"de\r\n  und\r\n weiter"},
+      {"ControlCharacterInAName", "SUM\x01MARY:x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
