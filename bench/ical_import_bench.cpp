@@ -1,11 +1,12 @@
 // The import of a large feed (2500 VEVENTs, 40% of them series, close to 10000 occurrences in
 // the window, close to 8 MiB) against libical parsing the same text and expanding the same
 // recurrence sets over the same window; the same for a feed of that size made mostly of long
-// folded descriptions; and the import of each feed of the adversarial corpus.
+// folded descriptions, and for one as Outlook publishes it; and the import of each feed of the
+// adversarial corpus.
 //
 // Besides the benchmarks, for scripts/bench to time whole processes:
-//   ical_import_bench --write-feeds DIR   writes bench.ics, descriptions.ics, adversarial-NAME.ics
-//                                         and large-NAME.ics into DIR
+//   ical_import_bench --write-feeds DIR   writes bench.ics, descriptions.ics, outlook.ics,
+//                                         adversarial-NAME.ics and large-NAME.ics into DIR
 //   ical_import_bench --libical FILE      parses and expands FILE with libical, once
 #include <libical/ical.h>
 
@@ -208,6 +209,72 @@ std::string make_description_feed() {
   return feed;
 }
 
+// A feed as Outlook publishes one: its VTIMEZONEs and TZIDs quoted Windows names, each VEVENT
+// with the lines Outlook writes beside the long folded description of an online meeting, 40 %
+// of them weekly or monthly series begun 1 to 23 months ago, about 7 MB and 7000 occurrences in
+// the window.
+std::string make_outlook_feed() {
+  static const char* const kZones[] = {"W. Europe Standard Time", "Pacific Standard Time", "GMT Standard Time",
+                                       "Eastern Standard Time"};
+  static const char* const kZoneRules[] = {
+      "+0200", "+0100", "-1SU;BYMONTH=10", "+0100", "+0200", "-1SU;BYMONTH=3",  // W. Europe
+      "-0700", "-0800", "1SU;BYMONTH=11",  "-0800", "-0700", "2SU;BYMONTH=3",   // Pacific
+      "+0100", "+0000", "-1SU;BYMONTH=10", "+0000", "+0100", "-1SU;BYMONTH=3",  // GMT
+      "-0400", "-0500", "1SU;BYMONTH=11",  "-0500", "-0400", "2SU;BYMONTH=3",   // Eastern
+  };
+  static const char* const kDays[] = {"MO", "TU", "WE", "TH", "FR"};
+  Lcg rng;
+  std::string feed =
+      "BEGIN:VCALENDAR\r\nMETHOD:PUBLISH\r\nPRODID:Microsoft Exchange Server 2010\r\nVERSION:2.0\r\n"
+      "X-WR-CALNAME:Calendar\r\n";
+  for (int z = 0; z < 4; ++z) {
+    const char* const* r = kZoneRules + z * 6;
+    feed += std::string("BEGIN:VTIMEZONE\r\nTZID:") + kZones[z] + "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T020000\r\n" +
+            "TZOFFSETFROM:" + r[0] + "\r\nTZOFFSETTO:" + r[1] + "\r\nRRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=" + r[2] +
+            "\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:" + r[3] +
+            "\r\nTZOFFSETTO:" + r[4] + "\r\nRRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=" + r[5] +
+            "\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+  }
+  constexpr std::size_t kOutlookBytes = 7'600'000;
+  const std::size_t per_event = kOutlookBytes / kEvents;
+  for (int i = 0; i < kEvents; ++i) {
+    const std::string zone = std::string("\"") + kZones[rng.next(4)] + "\"";
+    const std::string time = "T" + two(8 + rng.next(9)) + two(rng.next(2) * 30) + "00";
+    const std::string end_time = time.substr(0, 3) + two(rng.next(2) * 30 + 15) + "00";
+    const int kind = i % 10;  // 4 of 10 are series
+    std::string start_date = kind < 4 ? days_before_now(30 + rng.next(670)) : days_before_now(rng.next(60));
+    if (kind >= 4 && rng.next(10) < 4) start_date = date_2024(162 + rng.next(60));  // some in the window
+    std::string lines;
+    if (kind < 2) {
+      lines += std::string("RRULE:FREQ=WEEKLY;INTERVAL=1;BYDAY=") + kDays[rng.next(5)] + ";WKST=SU\r\n";
+      lines += "EXDATE;TZID=" + zone + ":" + date_2024(170 + rng.next(30)) + time + "\r\n";
+    } else if (kind < 3) {
+      lines += std::string("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=") + kDays[rng.next(5)] + "," + kDays[rng.next(5)] +
+               ";WKST=SU\r\n";
+    } else if (kind < 4) {
+      lines += "RRULE:FREQ=MONTHLY;INTERVAL=1;BYDAY=" + std::string(rng.next(2) ? "2TU" : "-1FR") + "\r\n";
+    }
+    std::string head = "BEGIN:VEVENT\r\n";
+    std::string tail = lines + "UID:040000008200E00074C5B7101A82E00800000000" + std::to_string(100000 + i) +
+                       "\r\nSUMMARY;LANGUAGE=en-US:Project review " + std::to_string(i) + "\r\nDTSTART;TZID=" + zone +
+                       ":" + start_date + time + "\r\nDTEND;TZID=" + zone + ":" + start_date + end_time +
+                       "\r\nCLASS:PUBLIC\r\nPRIORITY:5\r\nDTSTAMP:20240601T080000Z\r\nTRANSP:OPAQUE\r\n"
+                       "STATUS:CONFIRMED\r\nSEQUENCE:0\r\nLOCATION;LANGUAGE=en-US:Microsoft Teams Meeting\r\n"
+                       "X-MICROSOFT-CDO-APPT-SEQUENCE:0\r\nX-MICROSOFT-CDO-BUSYSTATUS:BUSY\r\n"
+                       "X-MICROSOFT-CDO-INTENDEDSTATUS:BUSY\r\nX-MICROSOFT-CDO-ALLDAYEVENT:FALSE\r\n"
+                       "X-MICROSOFT-CDO-IMPORTANCE:1\r\nX-MICROSOFT-CDO-INSTTYPE:" +
+                       (kind < 4 ? "1" : "0") +
+                       "\r\nX-MICROSOFT-DONOTFORWARDMEETING:FALSE\r\nX-MICROSOFT-DISALLOW-COUNTER:FALSE\r\n"
+                       "END:VEVENT\r\n";
+    const std::size_t used = head.size() + tail.size() + 16;
+    feed += head;
+    append_folded(feed, invitation_description(rng, i, per_event > used + 64 ? per_event - used : 64));
+    feed += tail;
+  }
+  feed += "END:VCALENDAR\r\n";
+  return feed;
+}
+
 const std::string& feed() {
   static const std::string text = make_feed();
   return text;
@@ -215,6 +282,11 @@ const std::string& feed() {
 
 const std::string& description_feed() {
   static const std::string text = make_description_feed();
+  return text;
+}
+
+const std::string& outlook_feed() {
+  static const std::string text = make_outlook_feed();
   return text;
 }
 
@@ -263,6 +335,8 @@ BENCHMARK_CAPTURE(BM_VelmotImport, bench, &feed)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LibicalParseExpand, bench, &feed)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VelmotImport, descriptions, &description_feed)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LibicalParseExpand, descriptions, &description_feed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VelmotImport, outlook, &outlook_feed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LibicalParseExpand, outlook, &outlook_feed)->Unit(benchmark::kMillisecond);
 
 // One feed of the adversarial or the large corpus (both made for the same now); a failed import
 // (the work limit, too many events) is a result too.
@@ -292,6 +366,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--write-feeds") {
     bool ok = write(std::string(argv[2]) + "/bench.ics", feed());
     ok = write(std::string(argv[2]) + "/descriptions.ics", description_feed()) && ok;
+    ok = write(std::string(argv[2]) + "/outlook.ics", outlook_feed()) && ok;
     for (const velmot::test_support::AdversarialFeed& f : velmot::test_support::adversarial_feeds()) {
       ok = write(std::string(argv[2]) + "/adversarial-" + f.name + ".ics", f.text) && ok;
     }

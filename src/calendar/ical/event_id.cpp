@@ -18,8 +18,9 @@ std::string_view display_name(storage::CalendarSource source) {
 
 std::string event_id(storage::CalendarSource source, std::string_view uid, std::int64_t instant_ms) {
   const std::string_view name = display_name(source);
-  std::string bytes;
-  bytes.reserve(name.size() + uid.size() + 10);
+  // Kept for the thread's next id: an import makes thousands of them.
+  thread_local std::string bytes;
+  bytes.clear();
   bytes += name;
   bytes += '\0';
   bytes += uid;

@@ -28,12 +28,12 @@ FeedZones::FeedZones(const FeedLines& feed, const std::atomic<bool>* stop)
 }
 
 const zones::TimeZone* FeedZones::find(std::string_view tzid) {
-  const auto known = found_.find(std::string(tzid));
+  const auto known = found_.find(tzid);
   if (known != found_.end()) return known->second;
   const zones::TimeZone* zone = zones::resolve_zone(tzid);
   if (!zone) {
     const std::string_view name = os::trim_white_space(tzid);
-    auto definition = definitions_.find(std::string(name));
+    auto definition = definitions_.find(name);
     if (definition == definitions_.end() && name.find('\\') != std::string_view::npos) {
       definition = definitions_.find(unescape_text(name));
     }

@@ -37,9 +37,17 @@ class FeedZones {
  private:
   const zones::TimeZone* define(const std::string& name, const ZoneLines& lines);
 
+  // Looked up by views of the feed's text, without a copy for each value.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  template <class T>
+  using ByText = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
   const FeedLines& feed_;
-  std::unordered_map<std::string, const ZoneLines*> definitions_;  // the first of each zone name
-  std::unordered_map<std::string, const zones::TimeZone*> found_;
+  ByText<const ZoneLines*> definitions_;  // the first of each zone name
+  ByText<const zones::TimeZone*> found_;
   std::vector<std::unique_ptr<DefinedZone>> defined_;
   WorkBudget budget_;  // for all the feed's own zones together; each has a share of its own
 };

@@ -11,7 +11,6 @@
 #include "calendar/ical/event_title.h"
 #include "calendar/ical/feed_lines.h"
 #include "calendar/ical/feed_zones.h"
-#include "calendar/zones/feed_zone_names.h"
 #include "calendar/ical/ical_date.h"
 #include "calendar/ical/ical_parser.h"
 #include "calendar/ical/recurrence_set.h"
@@ -603,20 +602,20 @@ Result<std::vector<CalendarEvent>> import_text(std::span<char> text, CalendarSou
 Result<std::vector<CalendarEvent>> import_calendar_feed(std::string_view text, CalendarSource source,
                                                         std::uint64_t now_ms, const std::atomic<bool>& stop) {
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  // The rewritten copy is the one the parser unfolds in.
-  std::string copy = rewrite_windows_zone_names(text);
-  return import_text(copy, source, now_ms, stop);
+  // The parser unfolds in the text it reads.
+  std::string copy(text);
+  return import_calendar_feed_in_place(std::span<char>(copy), source, now_ms, stop);
 }
 
+// Windows zone names are read as their IANA zones wherever a zone is looked up (resolve_zone),
+// for every TZID and X-WR-TIMEZONE alike, so the text needs no rewriting: a copy of it had
+// cost an Outlook feed more than the rest of its import.
 Result<std::vector<CalendarEvent>> import_calendar_feed_in_place(std::span<char> text, CalendarSource source,
                                                                  std::uint64_t now_ms, const std::atomic<bool>& stop) {
   if (text.size() > kMaxFeedBytes) return make_error("Calendar feed exceeded 8 MB.");
   if (std::string_view(text.data(), text.size()).starts_with(kByteOrderMark)) {
     text = text.subspan(kByteOrderMark.size());
   }
-  std::optional<std::string> rewritten = rewritten_windows_zone_names(std::string_view(text.data(), text.size()));
-  if (rewritten) return import_text(*rewritten, source, now_ms, stop);
   return import_text(text, source, now_ms, stop);
 }
 

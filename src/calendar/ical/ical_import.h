@@ -1,6 +1,7 @@
-// Turns the text of one downloaded iCalendar feed into the upcoming events of one source: zone
-// names rewritten, the text parsed, every value placed, series expanded over the window around
-// the present, changed and cancelled instances applied, and the result sorted. No side effects.
+// Turns the text of one downloaded iCalendar feed into the upcoming events of one source: the
+// text parsed, every value placed (a Windows zone name read as its IANA zone), series expanded
+// over the window around the present, changed and cancelled instances applied, and the result
+// sorted. No side effects.
 #pragma once
 
 #include <atomic>

@@ -8,7 +8,6 @@
 
 #include "calendar/ical/event_id.h"
 #include "calendar/ical/event_title.h"
-#include "calendar/zones/feed_zone_names.h"
 #include "calendar/zones/calendar_time.h"
 #include "calendar/zones/time_zone.h"
 #include "os/os.h"
@@ -261,6 +260,13 @@ TEST_F(FeedImport, WindowsZoneNamesInEveryParameter) {
                                          "Gym | 2024-06-20 05:00 - 2024-06-20 05:00",
                                      }));
   EXPECT_EQ(import_in_place_ok(text), import_ok(text));
+  // The calendar zone too; the names are read where zones are looked up, and a title that holds
+  // one keeps it as written.
+  const std::string floating =
+      feed(vevent("UID:f\r\nSUMMARY:Call TZID=Tokyo Standard Time;\r\nDTSTART:20240611T090000\r\n"),
+           "X-WR-TIMEZONE:Tokyo Standard Time\r\n");
+  EXPECT_EQ(render(import_ok(floating)),
+            (std::vector<std::string>{"Call TZID=Tokyo Standard Time; | 2024-06-11 00:00 - 2024-06-11 00:00"}));
 }
 
 // Outlook names zones of its own and defines them in the feed. Each is read from its VTIMEZONE,
@@ -715,25 +721,6 @@ TEST_F(FeedImport, AtMost2500Events) {
   };
   EXPECT_EQ(import_ok(events(2500)).size(), 2500u);
   EXPECT_EQ(import_error(events(2501)), "Calendar feed contains too many events (maximum 2500).");
-}
-
-TEST(FeedZoneNames, RewritesTheSevenFormsOnly) {
-  EXPECT_EQ(rewrite_windows_zone_names("TZID:Tokyo Standard Time\r\nX-WR-TIMEZONE:Tokyo Standard Time\n"
-                                       "DTSTART;TZID=\"Tokyo Standard Time\":1\n"
-                                       "DTSTART;TZID=Tokyo Standard Time:1\nA;TZID=Tokyo Standard Time;B=1:2\n"),
-            "TZID:Asia/Tokyo\r\nX-WR-TIMEZONE:Asia/Tokyo\nDTSTART;TZID=\"Asia/Tokyo\":1\n"
-            "DTSTART;TZID=Asia/Tokyo:1\nA;TZID=Asia/Tokyo;B=1:2\n");
-  const char* const unchanged[] = {
-      "TZID:Tokyo Standard Time",        // no line break after it
-      "TZID=Tokyo Standard Time\r\n",    // a parameter needs ':' or ';'
-      "TZID:tokyo standard time\n",      // case-sensitive
-      "TZID= Tokyo Standard Time:1\n",   // exact
-      "TZID=\"Tokyo Standard Time:1\n",  // unclosed quote
-      "SUMMARY:Tokyo Standard Time\n",
-  };
-  for (const char* text : unchanged) EXPECT_EQ(rewrite_windows_zone_names(text), text);
-  EXPECT_EQ(rewrite_windows_zone_names("TZID:US Mountain Standard Time\nTZID:Mountain Standard Time\n"),
-            "TZID:America/Phoenix\nTZID:America/Denver\n");
 }
 
 TEST(EventTitle, Normalizes) {
