@@ -125,7 +125,8 @@ inline std::vector<AdversarialFeed> adversarial_feeds(int series = 2500) {
       return "DTSTART;TZID=" + tzid + ":202406" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
              "T090000\r\nRRULE:FREQ=DAILY\r\n";
     });
-    text.insert(text.find("BEGIN:VEVENT"), "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n" + zone_body + "END:VTIMEZONE\r\n");
+    text.insert(text.find("BEGIN:VEVENT"),
+                "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n" + zone_body + "END:VTIMEZONE\r\n");
     return text;
   };
   const std::string standard =
@@ -152,14 +153,15 @@ inline std::vector<AdversarialFeed> adversarial_feeds(int series = 2500) {
       }
       const std::int64_t t = 1717891200 + 11LL * i;  // 2024-06-09 00:00:00 on
       const auto two = [](std::int64_t v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
-      const std::int64_t day = t / 86400 - 19883;    // days after 2024-06-09
+      const std::int64_t day = t / 86400 - 19883;  // days after 2024-06-09
       const std::int64_t month = day < 22 ? 6 : day < 53 ? 7 : 8;
       const std::int64_t month_day = month == 6 ? 9 + day : month == 7 ? day - 21 : day - 52;
       rdates += "2024" + two(month) + two(month_day) + "T" + two(t % 86400 / 3600) + two(t % 3600 / 60) + two(t % 60);
     }
     zone += per_observance ? rdates + "\r\nEND:DAYLIGHT\r\n"
                            : "BEGIN:DAYLIGHT\r\nDTSTART:20240609T000000\r\nTZOFFSETFROM:+0100\r\n"
-                             "TZOFFSETTO:+0200\r\n" + rdates + "\r\nEND:DAYLIGHT\r\n";
+                             "TZOFFSETTO:+0200\r\n" +
+                                 rdates + "\r\nEND:DAYLIGHT\r\n";
     feeds.push_back({per_observance ? "OwnZoneListingOnsetsInManyObservances" : "OwnZoneListingOnsetsInTheWindow",
                      in_own_zone(zone, "Crowded")});
   }
@@ -169,21 +171,23 @@ inline std::vector<AdversarialFeed> adversarial_feeds(int series = 2500) {
   for (int i = 0; i < 60; ++i) minutes += (i ? "," : "") + std::to_string(i);
   for (int i = 0; i < 24; ++i) hours += (i ? "," : "") + std::to_string(i);
   const auto every_second = [&](const std::string& days) {
-    return standard + "BEGIN:DAYLIGHT\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
-                      "RRULE:FREQ=YEARLY;" + days + ";BYHOUR=" + hours + ";BYMINUTE=" + minutes + ";BYSECOND=" +
-           minutes + "\r\nEND:DAYLIGHT\r\n";
+    return standard +
+           "BEGIN:DAYLIGHT\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+           "RRULE:FREQ=YEARLY;" +
+           days + ";BYHOUR=" + hours + ";BYMINUTE=" + minutes + ";BYSECOND=" + minutes + "\r\nEND:DAYLIGHT\r\n";
   };
   feeds.push_back({"OwnZoneChangingEverySecond", in_own_zone(every_second("BYMONTH=6,7,8"), "Restless")});
-  feeds.push_back({"OwnZoneChangingEverySecondAtTheWindowStart",
-                   in_own_zone(every_second("BYMONTH=6;BYMONTHDAY=9"), "Restless")});
-  std::string daily;
-  for (int i = 0; i < 40; ++i) {
-    daily += "BEGIN:DAYLIGHT\r\nDTSTART:16010101T0" + std::to_string(i % 10) + "0000\r\nTZOFFSETFROM:+0100\r\n"
-             "TZOFFSETTO:+0" + std::to_string(2 + i % 2) + "00\r\nRRULE:FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;"
-             "BYDAY=MO,TU,WE,TH,FR,SA,SU\r\nEND:DAYLIGHT\r\n";
-    if (i == 0) feeds.push_back({"OwnZoneChangingEveryDay", in_own_zone(standard + daily, "Daily")});
-  }
-  feeds.push_back({"OwnZoneChangingEveryDayInFortyWays", in_own_zone(standard + daily, "Daily")});
+  feeds.push_back(
+      {"OwnZoneChangingEverySecondAtTheWindowStart", in_own_zone(every_second("BYMONTH=6;BYMONTHDAY=9"), "Restless")});
+  const auto every_day = [](int i) {
+    return "BEGIN:DAYLIGHT\r\nDTSTART:16010101T0" + std::to_string(i % 10) + "0000\r\nTZOFFSETFROM:+0100\r\n" +
+           "TZOFFSETTO:+0" + std::to_string(2 + i % 2) + "00\r\nRRULE:FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;" +
+           "BYDAY=MO,TU,WE,TH,FR,SA,SU\r\nEND:DAYLIGHT\r\n";
+  };
+  feeds.push_back({"OwnZoneChangingEveryDay", in_own_zone(standard + every_day(0), "Daily")});
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += every_day(i);
+  feeds.push_back({"OwnZoneChangingEveryDayInFortyWays", in_own_zone(standard + forty, "Daily")});
   // 100000 positions, of which BYSETPOS keeps the first: every second of 03:00 UTC is one.
   std::string positions;
   for (int i = 0; i < 100000; ++i) {

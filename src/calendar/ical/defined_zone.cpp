@@ -143,7 +143,8 @@ namespace {
 // The first onset of `onsets` after `t`.
 template <class Onsets>
 auto first_after(const Onsets& onsets, std::int64_t t) {
-  return std::upper_bound(onsets.begin(), onsets.end(), t, [](std::int64_t at, const auto& onset) { return at < onset.at; });
+  return std::upper_bound(onsets.begin(), onsets.end(), t,
+                          [](std::int64_t at, const auto& onset) { return at < onset.at; });
 }
 
 }  // namespace

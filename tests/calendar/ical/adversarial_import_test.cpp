@@ -49,11 +49,16 @@ struct Expected {
 // than a series may take: each such series has its one occurrence, in 1625. The fifty daily
 // series in a crowded zone of the feed's own have all their occurrences.
 const Expected kExpected[] = {
-    {"SecondsOnExcludedDays", 0, nullptr},       {"SecondsEndingBeforeTheWindow", 0, nullptr},
-    {"DailyCountedFrom1225", 0, nullptr},        {"WeeklyCountedFrom1225", 0, nullptr},
-    {"SecondsCountedFrom1625", 0, nullptr},      {"YearlyWithEveryPartFrom1225", 0, nullptr},
-    {"DayLongStepsCountedFrom1625", 0, nullptr}, {"WeekNumbersCountedFrom1300", 0, nullptr},
-    {"MonthlyCountedFrom1000", 5000, nullptr},   {"OwnZonesBegunOverFourCenturies", 2500, nullptr},
+    {"SecondsOnExcludedDays", 0, nullptr},
+    {"SecondsEndingBeforeTheWindow", 0, nullptr},
+    {"DailyCountedFrom1225", 0, nullptr},
+    {"WeeklyCountedFrom1225", 0, nullptr},
+    {"SecondsCountedFrom1625", 0, nullptr},
+    {"YearlyWithEveryPartFrom1225", 0, nullptr},
+    {"DayLongStepsCountedFrom1625", 0, nullptr},
+    {"WeekNumbersCountedFrom1300", 0, nullptr},
+    {"MonthlyCountedFrom1000", 5000, nullptr},
+    {"OwnZonesBegunOverFourCenturies", 2500, nullptr},
     {"OwnZoneListingOnsetsInTheWindow", 2940, nullptr},
     {"OwnZoneListingOnsetsInManyObservances", 2940, nullptr},
     {"OwnZoneChangingEverySecond", 2940, nullptr},
