@@ -29,6 +29,12 @@ LRESULT CALLBACK message_window_proc(HWND window, UINT message, WPARAM wparam, L
     (void)add_tray_icon(window);
     return 0;
   }
+  const UINT show_panel = shell_cells().show_panel_message;
+  if (show_panel != 0 && message == show_panel) {
+    // Shown whatever its state: a second start means "show me Velmot", never "hide it".
+    toggle_panel(window, false);
+    return 0;
+  }
   switch (message) {
     case WM_TIMER:
       if (wparam != kTrayRetryTimerId) break;

@@ -1,6 +1,6 @@
 // What only the shell's own windows touch on the user-interface thread: the number of the
-// "TaskbarCreated" broadcast, the panel's state when the tray menu's gesture began, and the
-// shutdown that the end of the session runs.
+// "TaskbarCreated" broadcast and of a second start's request for the panel, the panel's state
+// when the tray menu's gesture began, and the shutdown that the end of the session runs.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,8 @@ namespace velmot::app {
 struct ShellCells {
   // The number of the shell's "TaskbarCreated" broadcast; 0 until registered.
   UINT taskbar_created_message = 0;
+  // The number of kShowPanelMessageName; 0 until registered.
+  UINT show_panel_message = 0;
   // Whether the panel counted as shown when the gesture that opened the tray menu began; set
   // when an item was chosen, taken by "Open Velmot".
   std::optional<bool> panel_shown_at_menu;

@@ -8,6 +8,7 @@
 #include "app/alarm_threads_win32.h"
 #include "app/crash_handler_win32.h"
 #include "app/crash_record.h"
+#include "app/running_instance_win32.h"
 #include "app/shell_cells_win32.h"
 #include "app/shutdown.h"
 #include "app/tray_icon_win32.h"
@@ -56,7 +57,10 @@ int run_velmot() {
   SetLastError(0);
   os::UniqueHandle instance_mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quorlin.Tray.Application.Singleton"));
   const DWORD mutex_error = GetLastError();
-  if (instance_mutex && mutex_error == ERROR_ALREADY_EXISTS) return 0;  // another instance runs
+  if (instance_mutex && mutex_error == ERROR_ALREADY_EXISTS) {
+    show_running_instance_panel();
+    return 0;
+  }
   if (!instance_mutex) {
     shared_state::write_standard_error_line("Could not create the Velmot instance mutex (Windows error " +
                                             std::to_string(mutex_error) + ").");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "os/path.h"
 #include "os/saturating.h"
 #include "shared_state/shared_state.h"
 #include "storage/app_data.h"
@@ -57,6 +58,22 @@ void add_quick_reminder(shared_state::SharedStateLock* state, std::uint32_t minu
   if (Status made = ui::create_local_reminder(shared->store, title, start_ms, now_ms); !made) {
     shared->warning = made.error().text;
   }
+}
+
+void report_warning(shared_state::SharedStateLock* state, std::string text) {
+  if (!state) return;
+  auto shared = state->lock();
+  if (shared.poisoned()) return;
+  shared->warning = std::move(text);
+}
+
+std::optional<std::string> state_folder(shared_state::SharedStateLock* state) {
+  if (!state) return std::nullopt;
+  auto shared = state->lock();
+  if (shared.poisoned()) return std::nullopt;
+  const std::optional<std::string_view> folder = os::path_parent(shared->store.state_path);
+  if (!folder || folder->empty()) return std::nullopt;
+  return std::string(*folder);
 }
 
 storage::SnoozePair current_snooze_pair(shared_state::SharedStateLock* state) {

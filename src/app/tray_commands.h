@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "app/tray_menu.h"
 #include "shared_state/signals.h"
@@ -23,6 +25,12 @@ void set_snooze_minutes(shared_state::SharedStateLock* state, std::uint32_t shor
 // A local reminder "Local reminder in {} minutes" starting `minutes` after `now_ms`; a failed
 // save puts its text into `warning`, success leaves `warning` as it was.
 void add_quick_reminder(shared_state::SharedStateLock* state, std::uint32_t minutes, std::uint64_t now_ms);
+
+// Puts `text` into `warning`, for a command whose failure has no other place to show.
+void report_warning(shared_state::SharedStateLock* state, std::string text);
+
+// The folder that holds state.json, or nothing without a readable state.
+std::optional<std::string> state_folder(shared_state::SharedStateLock* state);
 
 // The pair whose menu item carries the check mark (kFallbackSnoozePair without a state).
 storage::SnoozePair current_snooze_pair(shared_state::SharedStateLock* state);

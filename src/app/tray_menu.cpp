@@ -11,7 +11,7 @@ namespace {
 
 constexpr TrayMenuEntry kSeparator{nullptr, 0, TrayAction::separator};
 
-constexpr std::array<TrayMenuEntry, 27> kEntries{{
+constexpr std::array<TrayMenuEntry, 29> kEntries{{
     {"Open Velmot", 1001, TrayAction::toggle_panel},
     {"Pause PotPlayer", 1002, TrayAction::pause_player},
     kSeparator,
@@ -37,7 +37,9 @@ constexpr std::array<TrayMenuEntry, 27> kEntries{{
     {"Snooze options: 30 / 60 minutes", 1026, TrayAction::set_snooze, 30, 60},
     {"Snooze options: 60 / 120 minutes", 1027, TrayAction::set_snooze, 60, 120},
     kSeparator,
+    {"Start Velmot when I sign in", 1029, TrayAction::toggle_sign_in_start},
     {"Settings", 1003, TrayAction::open_settings},
+    {"Open data folder", 1030, TrayAction::open_data_folder},
     {"Exit", 1004, TrayAction::exit},
 }};
 

@@ -20,7 +20,9 @@ enum class TrayAction {
   set_tone_level,    // value: percent
   test_sound,
   set_snooze,  // value: short minutes, value2: long minutes
+  toggle_sign_in_start,
   open_settings,
+  open_data_folder,
   exit,
 };
 
@@ -32,7 +34,7 @@ struct TrayMenuEntry {
   std::uint32_t value2 = 0;
 };
 
-// The 27 entries, separators included, in menu order.
+// The 29 entries, separators included, in menu order.
 std::span<const TrayMenuEntry> tray_menu_entries();
 // The entry of a command id, or null for an unknown id (and for 0).
 const TrayMenuEntry* find_tray_command(std::uint16_t id);

@@ -4,6 +4,7 @@
 
 #include "app/panel_toggle_win32.h"
 #include "app/shell_cells_win32.h"
+#include "app/sign_in_start_win32.h"
 #include "app/tray_commands.h"
 #include "app/tray_menu.h"
 #include "os/unique_win32.h"
@@ -19,11 +20,13 @@ void open_tray_menu(HWND window) {
 
   const std::optional<std::uint16_t> checked =
       checked_snooze_command(current_snooze_pair(shared_state::global_shared_state()));
+  const bool starts_at_sign_in = sign_in_start_enabled();
   for (const TrayMenuEntry& e : tray_menu_entries()) {
     if (e.action == TrayAction::separator) {
       AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
     } else {
-      const UINT flags = MF_STRING | (checked == e.id ? MF_CHECKED : MF_UNCHECKED);
+      const bool check = checked == e.id || (e.action == TrayAction::toggle_sign_in_start && starts_at_sign_in);
+      const UINT flags = MF_STRING | (check ? MF_CHECKED : MF_UNCHECKED);
       AppendMenuW(menu.get(), flags, e.id, os::widen(e.text).c_str());
     }
   }

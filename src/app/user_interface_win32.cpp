@@ -73,6 +73,7 @@ Status run_user_interface() {
   if (!instance) return make_error("GetModuleHandleW failed");
   if (Status registered = register_window_classes(instance); !registered) return registered;
   shell_cells().taskbar_created_message = RegisterWindowMessageW(L"TaskbarCreated");
+  shell_cells().show_panel_message = RegisterWindowMessageW(kShowPanelMessageName);
 
   // An ordinary top-level window that is never shown: a message-only window would not receive
   // the shell's "TaskbarCreated" broadcast.

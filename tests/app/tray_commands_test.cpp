@@ -101,6 +101,7 @@ TEST_F(TrayCommands, APoisonedLockChangesNothing) {
   EXPECT_TRUE(data.calendar_events.empty());
   EXPECT_EQ(current_snooze_pair(state_.get()), kFallbackSnoozePair);
   EXPECT_EQ(test_alarm_level(state_.get()), 100);
+  EXPECT_EQ(state_folder(state_.get()), std::nullopt);
 }
 
 TEST_F(TrayCommands, WithoutSharedStateNothingHappens) {
@@ -108,6 +109,13 @@ TEST_F(TrayCommands, WithoutSharedStateNothingHappens) {
   add_quick_reminder(nullptr, 15, kNow);
   EXPECT_EQ(current_snooze_pair(nullptr), kFallbackSnoozePair);
   EXPECT_EQ(test_alarm_level(nullptr), 100);
+  EXPECT_EQ(state_folder(nullptr), std::nullopt);
+}
+
+TEST_F(TrayCommands, DataFolderIsTheFolderOfTheStateFile) {
+  EXPECT_EQ(state_folder(state_.get()), dir_.path());
+  state_->lock()->store.state_path = "state.json";  // no folder to name
+  EXPECT_EQ(state_folder(state_.get()), std::nullopt);
 }
 
 TEST_F(TrayCommands, MenuReadsTheEffectivePairAndTheToneLevel) {

@@ -26,7 +26,8 @@ TEST(TrayMenu, ItemsInOrderWithTheirIds) {
             "1022 Alarm tone level: 100%\n1028 Test alarm sound (5 seconds)\n--\n"
             "1023 Snooze options: 5 / 10 minutes\n1024 Snooze options: 10 / 20 minutes\n"
             "1025 Snooze options: 15 / 30 minutes\n1026 Snooze options: 30 / 60 minutes\n"
-            "1027 Snooze options: 60 / 120 minutes\n--\n1003 Settings\n1004 Exit\n");
+            "1027 Snooze options: 60 / 120 minutes\n--\n1029 Start Velmot when I sign in\n1003 Settings\n"
+            "1030 Open data folder\n1004 Exit\n");
 }
 
 TEST(TrayMenu, EveryCommandIdFindsItsOwnEntryAndOthersFindNothing) {
@@ -36,7 +37,7 @@ TEST(TrayMenu, EveryCommandIdFindsItsOwnEntryAndOthersFindNothing) {
     EXPECT_TRUE(ids.insert(e.id).second) << e.id;
     EXPECT_EQ(find_tray_command(e.id), &e);
   }
-  for (std::uint16_t unknown : {0, 1000, 1009, 1014, 1029, 2101, 65535}) {
+  for (std::uint16_t unknown : {0, 1000, 1009, 1014, 1031, 2101, 65535}) {
     EXPECT_EQ(find_tray_command(unknown), nullptr) << unknown;
   }
 }
@@ -51,6 +52,7 @@ TEST(TrayMenu, CommandValues) {
       {1007, TrayAction::quick_reminder, 60, 0}, {1018, TrayAction::set_lead_minutes, 30, 0},
       {1019, TrayAction::set_tone_level, 25, 0}, {1027, TrayAction::set_snooze, 60, 120},
       {1028, TrayAction::test_sound, 0, 0},      {1004, TrayAction::exit, 0, 0},
+      {1029, TrayAction::toggle_sign_in_start, 0, 0}, {1030, TrayAction::open_data_folder, 0, 0},
   };
   for (const Case& c : cases) {
     const TrayMenuEntry* e = find_tray_command(c.id);

@@ -189,7 +189,11 @@ bool click_like_a_user(HWND control) {
   settled_capture(window);
   RECT r{};
   if (!GetWindowRect(control, &r)) return false;
-  if (!SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2)) return false;
+  return click_at(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+bool click_at(POINT point) {
+  if (!SetCursorPos(point.x, point.y)) return false;
   INPUT clicks[2]{};
   clicks[0].type = clicks[1].type = INPUT_MOUSE;
   clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -362,31 +366,37 @@ bool save_screenshot(const RECT& area, const std::string& png_path) {
   return saved;
 }
 
-std::vector<int> checked_menu_items(const Pixels& menu) {
-  // Text begins right of the check-mark gutter; separators are grey, not dark.
-  constexpr int kGutterEnd = 15;
-  const auto dark_in = [&](int y, int from, int to) {
-    for (int x = from; x < to && x < menu.width; ++x) {
-      if (is_dark(menu.at(x, y))) return true;
-    }
-    return false;
-  };
-  struct Row {
-    int top, bottom;
-  };
-  std::vector<Row> items;
+namespace {
+// Text begins right of the check-mark gutter; separators are grey, not dark.
+constexpr int kGutterEnd = 15;
+
+bool dark_in(const Pixels& menu, int y, int from, int to) {
+  for (int x = from; x < to && x < menu.width; ++x) {
+    if (is_dark(menu.at(x, y))) return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::vector<MenuRow> menu_item_rows(const Pixels& menu) {
+  std::vector<MenuRow> items;
   for (int y = 0; y < menu.height; ++y) {
-    if (!dark_in(y, kGutterEnd + 1, menu.width - 3)) continue;
+    if (!dark_in(menu, y, kGutterEnd + 1, menu.width - 3)) continue;
     if (!items.empty() && items.back().bottom >= y - 1) {
       items.back().bottom = y;
     } else {
       items.push_back({y, y});
     }
   }
+  return items;
+}
+
+std::vector<int> checked_menu_items(const Pixels& menu) {
+  const std::vector<MenuRow> items = menu_item_rows(menu);
   std::vector<int> checked;
   for (std::size_t i = 0; i < items.size(); ++i) {
     for (int y = std::max(0, items[i].top - 2); y <= std::min(menu.height - 1, items[i].bottom + 2); ++y) {
-      if (dark_in(y, 2, kGutterEnd)) {
+      if (dark_in(menu, y, 2, kGutterEnd)) {
         checked.push_back(static_cast<int>(i));
         break;
       }

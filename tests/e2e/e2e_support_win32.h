@@ -110,6 +110,8 @@ std::string window_text(HWND window);
 // there and the button goes down and up through the system's input queue. The click waits until
 // the window has painted and settled: under Wine a click on a window still being shown is lost.
 bool click_like_a_user(HWND control);
+// Moves the cursor to `point` on the screen and clicks the left button there.
+bool click_at(POINT point);
 
 // A screen rectangle as 0x00RRGGBB pixels, rows from the top.
 struct Pixels {
@@ -132,6 +134,12 @@ bool write_png(const std::string& path, int width, int height, std::uint32_t rgb
 // Saves the screen rectangle `area` as a PNG file.
 bool save_screenshot(const RECT& area, const std::string& png_path);
 
+// The rows of the items of a captured popup menu (separators not counted), top to bottom: where
+// their text is, in the capture's rows.
+struct MenuRow {
+  int top, bottom;
+};
+std::vector<MenuRow> menu_item_rows(const Pixels& menu);
 // The items of a captured popup menu (separators not counted), top to bottom, that carry a
 // check mark: dark pixels in the gutter left of the item's text.
 std::vector<int> checked_menu_items(const Pixels& menu);

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "app/crash_record.h"
 #include "e2e/e2e_support_win32.h"
 #include "os/os.h"
 #include "os/path.h"
+#include "os/text.h"
+#include "os/utf16_win32.h"
 #include "storage/app_data.h"
 #include "storage/app_data_json.h"
 #include "test_support/temp_dir.h"
@@ -57,7 +60,7 @@ std::optional<storage::AppData> read_device_file(const std::string& devices) {
   return data ? std::optional<storage::AppData>(*data) : std::nullopt;
 }
 
-TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndFlushesTheCloudCopy) {
+TEST_F(VelmotE2E, SecondStartShowsThePanelOfTheFirstAndExitRemovesTheIconAndFlushesTheCloudCopy) {
   const std::string one_drive = dir_.file("OneDrive");
   ASSERT_TRUE(os::create_directories(os::path_join(one_drive, "Quorlin")).ok());
   const std::string devices = os::path_join(one_drive, "Quorlin\\devices");
@@ -78,6 +81,16 @@ TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndFlushesTheCloud
   ASSERT_TRUE(second.started());
   EXPECT_EQ(second.wait_exit(), std::optional<DWORD>(0));
   EXPECT_EQ(count_windows_of(second.id()), 0);
+  // The first one shows its panel as a tray click does (the same call places and paints it),
+  // in front.
+  HWND panel = first.find_window(L"QuorlinPanelWindow");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(wait_until([&] { return IsWindowVisible(panel) && GetForegroundWindow() == panel; }));
+  const Pixels painted = settled_capture(panel);
+  EXPECT_GT(painted.width, 0);
+  RECT shown{};
+  GetWindowRect(panel, &shown);
+  EXPECT_TRUE(save_screenshot(shown, screenshot_folder() + "\\second-start-panel.png"));
   EXPECT_EQ(*os::read_file(state_path()), stored);
   EXPECT_EQ(os::file_info(state_path())->modified_unix_seconds, stored_time);
 
@@ -96,6 +109,19 @@ TEST_F(VelmotE2E, SecondStartLeavesAtOnceAndExitRemovesTheIconAndFlushesTheCloud
   std::optional<storage::AppData> flushed = read_device_file(devices);
   ASSERT_TRUE(flushed);
   EXPECT_EQ(flushed->alarm_lead_minutes, 10u);
+}
+
+TEST_F(VelmotE2E, SecondStartWithoutAReachableFirstInstanceExitsZeroAndShowsNothing) {
+  // The instance mutex held while no message window exists: a first start still on its way up.
+  os::UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quorlin.Tray.Application.Singleton"));
+  ASSERT_TRUE(mutex);
+  ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  VelmotProcess second(dir_.path(), own_profile());
+  ASSERT_TRUE(second.started());
+  EXPECT_EQ(second.wait_exit(), std::optional<DWORD>(0));
+  EXPECT_EQ(count_windows_of(second.id()), 0);
+  EXPECT_EQ(second.error_output(), "");
+  EXPECT_FALSE(os::file_info(data_folder())->exists);
 }
 
 TEST_F(VelmotE2E, MenuCommandsChangeTheStoredSettingsAndAddReminders) {
@@ -423,6 +449,123 @@ TEST_F(VelmotE2E, TrayMenuChecksTheSnoozePairInEffect) {
     PostMessageW(window, WM_COMMAND, 1004, 0);
     EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
   }
+}
+
+constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kApprovedKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+// The current user's value "Velmot" under `key`: its bytes, or nothing when it is absent.
+std::optional<std::string> read_velmot_value(const wchar_t* key) {
+  DWORD size = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, L"Velmot", RRF_RT_ANY, nullptr, nullptr, &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  std::string bytes(size, '\0');
+  if (RegGetValueW(HKEY_CURRENT_USER, key, L"Velmot", RRF_RT_ANY, nullptr, bytes.data(), &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  bytes.resize(size);
+  return bytes;
+}
+
+std::optional<std::string> read_run_command() {
+  std::optional<std::string> bytes = read_velmot_value(kRunKey);
+  if (!bytes) return std::nullopt;
+  std::wstring text(bytes->size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), bytes->data(), text.size() * sizeof(wchar_t));
+  return os::narrow(std::wstring_view(text.c_str()));
+}
+
+void write_velmot_value(const wchar_t* key, DWORD type, const void* data, DWORD size) {
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Velmot", type, data, size), ERROR_SUCCESS);
+}
+
+// Item positions without separators, as the menu shows them.
+constexpr int kSignInItem = 20;
+
+// Opens the tray menu, clicks "Start Velmot when I sign in" as a user does.
+void click_sign_in_item(HWND window) {
+  SetCursorPos(200, 120);
+  PostMessageW(window, kTrayCallback, 1, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); }));
+  const std::vector<MenuRow> rows = menu_item_rows(settled_capture(menu));
+  ASSERT_GT(rows.size(), static_cast<std::size_t>(kSignInItem));
+  RECT area{};
+  GetWindowRect(menu, &area);
+  const MenuRow& row = rows[kSignInItem];
+  ASSERT_TRUE(click_at(POINT{(area.left + area.right) / 2, area.top + (row.top + row.bottom) / 2}));
+  ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(menu); }));
+}
+
+bool sign_in_checked(HWND window, const std::string& png_path = {}) {
+  const std::vector<int> checked = checked_menu_items(open_and_capture_tray_menu(window, png_path));
+  return std::find(checked.begin(), checked.end(), kSignInItem) != checked.end();
+}
+
+TEST_F(VelmotE2E, SignInItemWritesTheRunValueForThisCopyAndChecksOnlyWhatWindowsWillStart) {
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Velmot");
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, L"Velmot");
+  VelmotProcess velmot(dir_.path(), own_profile());
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  const std::string exe = velmot_executable();
+  const auto points_here = [&] {
+    const std::optional<std::string> command = read_run_command();
+    return command && os::ascii_lower(*command) == os::ascii_lower("\"" + exe + "\"");
+  };
+
+  EXPECT_FALSE(sign_in_checked(window));
+  click_sign_in_item(window);
+  ASSERT_TRUE(wait_until(points_here)) << read_run_command().value_or("(none)");
+  EXPECT_TRUE(sign_in_checked(window, screenshot_folder() + "\\tray-menu-sign-in"));
+
+  // Turned off in Task Manager: unchecked; checking turns it on there too.
+  const unsigned char off[12] = {3, 0, 0, 0, 0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0x01};
+  write_velmot_value(kApprovedKey, REG_BINARY, off, sizeof off);
+  EXPECT_FALSE(sign_in_checked(window));
+  click_sign_in_item(window);
+  ASSERT_TRUE(wait_until([] {
+    const std::optional<std::string> approval = read_velmot_value(kApprovedKey);
+    return approval && !approval->empty() && ((*approval)[0] & 1) == 0;
+  }));
+  EXPECT_TRUE(points_here());
+  EXPECT_TRUE(sign_in_checked(window));
+
+  // Another copy's value: unchecked; checking points it here.
+  const std::wstring elsewhere = L"\"C:\\Tools\\Velmot\\velmot.exe\"";
+  write_velmot_value(kRunKey, REG_SZ, elsewhere.c_str(), static_cast<DWORD>((elsewhere.size() + 1) * sizeof(wchar_t)));
+  EXPECT_FALSE(sign_in_checked(window));
+  click_sign_in_item(window);
+  ASSERT_TRUE(wait_until(points_here));
+
+  // Unchecking removes it.
+  click_sign_in_item(window);
+  ASSERT_TRUE(wait_until([] { return !read_velmot_value(kRunKey) && !read_velmot_value(kApprovedKey); }));
+  EXPECT_FALSE(sign_in_checked(window));
+
+  PostMessageW(window, WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.error_output(), "");
+}
+
+TEST_F(VelmotE2E, OpenDataFolderShowsTheFolderOfTheStateFileInExplorer) {
+  VelmotProcess velmot(dir_.path(), own_profile());
+  HWND window = velmot.find_window(L"QuorlinMessageWindow");
+  ASSERT_NE(window, nullptr) << velmot.error_output();
+  EXPECT_EQ(FindWindowW(L"ExplorerWClass", nullptr), nullptr);
+  PostMessageW(window, WM_COMMAND, 1030, 0);
+  HWND explorer = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (explorer = FindWindowW(L"ExplorerWClass", nullptr)) && IsWindowVisible(explorer); }));
+  settled_capture(explorer);
+  RECT area{};
+  GetWindowRect(explorer, &area);
+  EXPECT_TRUE(save_screenshot(area, screenshot_folder() + "\\data-folder-explorer.png"));
+  EXPECT_EQ(window_text(explorer), "Quorlin");
+  PostMessageW(explorer, WM_CLOSE, 0, 0);
+
+  PostMessageW(window, WM_COMMAND, 1004, 0);
+  EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
+  EXPECT_EQ(velmot.error_output(), "");
 }
 
 }  // namespace
