@@ -28,3 +28,32 @@ add_custom_command(
   COMMENT "Making ${VELMOT_RELEASE_NAME}.zip"
   VERBATIM)
 add_custom_target(velmot_release_zip ALL DEPENDS ${VELMOT_RELEASE_ZIP})
+
+# The setup, made with NSIS from the same files as the zip: velmot-VERSION-setup.exe (see
+# packaging/velmot.nsi). Its end-to-end test also needs a newer one to upgrade to: the same
+# programs under the next patch version, in setup-test/.
+find_program(VELMOT_MAKENSIS makensis REQUIRED)
+set(VELMOT_SETUP ${CMAKE_BINARY_DIR}/velmot-${PROJECT_VERSION}-setup.exe)
+math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+set(VELMOT_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
+set(VELMOT_NEXT_SETUP ${CMAKE_BINARY_DIR}/setup-test/velmot-${VELMOT_NEXT_VERSION}-setup.exe)
+set(setup_script ${VELMOT_SOURCE_ROOT}/packaging/velmot.nsi)
+set(setup_icon_define)
+set(setup_icon)
+# Velmot's own icon, rendered at build time beside velmot.exe, once the tree has its drawing;
+# until then the setup shows NSIS's own.
+if(EXISTS ${VELMOT_SOURCE_ROOT}/packaging/velmot.svg)
+  set(setup_icon ${CMAKE_BINARY_DIR}/src/app/velmot.ico)
+  set(setup_icon_define -DICON=${setup_icon})
+endif()
+add_custom_command(
+  OUTPUT ${VELMOT_SETUP} ${VELMOT_NEXT_SETUP}
+  COMMAND ${VELMOT_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPROGRAMS=${stage} -DOUTFILE=${VELMOT_SETUP}
+          ${setup_icon_define} ${setup_script}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/setup-test
+  COMMAND ${VELMOT_MAKENSIS} -V2 -DVERSION=${VELMOT_NEXT_VERSION} -DPROGRAMS=${stage} -DOUTFILE=${VELMOT_NEXT_SETUP}
+          ${setup_icon_define} ${setup_script}
+  DEPENDS ${VELMOT_RELEASE_ZIP} ${setup_script} velmot
+  COMMENT "Making velmot-${PROJECT_VERSION}-setup.exe"
+  VERBATIM)
+add_custom_target(velmot_setup ALL DEPENDS ${VELMOT_SETUP})

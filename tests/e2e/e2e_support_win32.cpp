@@ -118,7 +118,8 @@ EnvChanges own_profile(const std::string& local_app_data) {
           {"OneDriveCommercial", std::nullopt}};
 }
 
-VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env, const std::string& executable) {
+VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env, const std::string& executable,
+                             const std::string& arguments) {
   output_path_ = directory + "\\velmot-output.txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   os::UniqueHandle output = os::own_file_handle(CreateFileW(os::widen(output_path_).c_str(), GENERIC_WRITE,
@@ -130,6 +131,7 @@ VelmotProcess::VelmotProcess(const std::string& directory, const EnvChanges& env
   startup.hStdOutput = output.get();
   startup.hStdError = output.get();
   std::wstring command = L"\"" + os::widen(executable) + L"\"";
+  if (!arguments.empty()) command += L" " + os::widen(arguments);
   std::wstring block = environment_block(env);
   const std::wstring cwd = os::widen(directory);
   PROCESS_INFORMATION info{};

@@ -62,9 +62,9 @@ class VelmotProfile {
 class VelmotProcess {
  public:
   // Starts `executable` (a Windows path; this build's velmot.exe unless given) in `directory`
-  // with standard output and error going to a file there.
+  // with standard output and error going to a file there, and `arguments` after its name.
   VelmotProcess(const std::string& directory, const EnvChanges& env,
-                const std::string& executable = velmot_executable());
+                const std::string& executable = velmot_executable(), const std::string& arguments = {});
   VelmotProcess(const VelmotProcess&) = delete;
   VelmotProcess& operator=(const VelmotProcess&) = delete;
   ~VelmotProcess();  // ends the process if it still runs
