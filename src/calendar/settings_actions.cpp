@@ -4,6 +4,7 @@
 
 #include "calendar/apply_feed_events.h"
 #include "calendar/feed/feed_url.h"
+#include "calendar/feed/kept_feeds.h"
 #include "calendar/feed/fetch_trace.h"
 #include "os/text.h"
 
@@ -116,6 +117,12 @@ bool save_settings(std::string_view outlook_text, std::string_view google_text, 
         if (!clear) continue;
         if (Status applied = apply_feed_events(shared->store, source, {}); !applied) {
           shared->warning = applied.error().text;
+        }
+        // What was kept of the old link's answers must not make the new link's look unchanged.
+        shared->changed_feed_links.insert(source);
+        if (Status forgotten = feed::forget_kept_feed(feed::kept_feeds_path(shared->store.state_path), source);
+            !forgotten) {
+          trace("settings: feed validators not dropped: " + forgotten.error().text);
         }
       }
       shared->calendar_status = "Calendar settings saved · syncing";

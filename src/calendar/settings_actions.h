@@ -1,6 +1,7 @@
 // What the calendar settings dialog does with its fields, apart from the Windows calls: the
 // links shown when it opens, Save (trace without links, validation, the protected file, clearing
-// the events of a changed feed, the status) and Sync now. `state` is null while global_state is
+// the events of a changed feed and dropping what the sync worker kept of its answers, the
+// status) and Sync now. `state` is null while global_state is
 // not set. Runs on the user-interface thread.
 #pragma once
 

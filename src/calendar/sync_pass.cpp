@@ -1,10 +1,14 @@
 #include "calendar/sync_pass.h"
 
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "calendar/apply_feed_events.h"
 #include "calendar/feed/fetch_trace.h"
 #include "calendar/sync_texts.h"
+#include "os/os.h"
+#include "os/saturating.h"
 #include "os/text.h"
 
 namespace velmot::calendar {
@@ -13,6 +17,7 @@ namespace {
 
 using feed::CalendarCredentials;
 using feed::CredentialsState;
+using feed::FeedDownload;
 using feed::trace;
 
 struct Feed {
@@ -21,7 +26,7 @@ struct Feed {
   std::optional<std::string> CalendarCredentials::*link;
 };
 
-// Always handled in this order.
+// Always handled in this order, which is also the order of SyncMemory::feeds.
 constexpr Feed kFeeds[] = {
     {storage::CalendarSource::outlook, "Outlook", &CalendarCredentials::outlook_ics_url},
     {storage::CalendarSource::google, "Google", &CalendarCredentials::google_ics_url},
@@ -55,63 +60,201 @@ bool show_balloon(const SyncServices& services, const std::string& text) {
   return shown;
 }
 
-Result<std::vector<storage::CalendarEvent>> fetch_and_import(const std::string& link, const Feed& feed,
-                                                             const SyncServices& services) {
-  Result<feed::HttpsEndpoint> endpoint = feed::parse_feed_url(link);
-  if (!endpoint) return endpoint.error();
-  Result<std::string> body = services.download(*endpoint);
-  if (!body) return body.error();
-  return services.import(*body, feed.source);
-}
-
-void add_failure(PassOutcome& outcome, const Feed& feed, std::string_view message) {
-  outcome.failures.push_back(std::string(feed.name) + ": " + short_reason(message));
-}
-
-void sync_feed(shared_state::SharedStateLock& state, const SyncServices& services, const Feed& feed,
-               const std::string& link, PassOutcome& outcome) {
-  ++outcome.attempted;
-  trace(std::string("worker: fetching ") + feed.name + " feed");
-  Result<std::vector<storage::CalendarEvent>> events = fetch_and_import(link, feed, services);
-  if (!events) {
-    trace(std::string("worker: ") + feed.name + " feed fetch/import failed");
-    add_failure(outcome, feed, events.error().text);
-    return;
+// Drops what was kept of every feed whose link the settings dialog changed, and says which
+// those were. Called with the lock held.
+std::set<storage::CalendarSource> take_link_changes(shared_state::SharedState& shared, SyncMemory& memory) {
+  std::set<storage::CalendarSource> changed = std::exchange(shared.changed_feed_links, {});
+  for (std::size_t i = 0; i < std::size(kFeeds); ++i) {
+    if (changed.count(kFeeds[i].source) != 0) memory.feeds[i] = {};
   }
-  trace(std::string("worker: ") + feed.name + " feed returned " + std::to_string(events->size()) + " events");
+  return changed;
+}
 
-  std::optional<std::string> failure;
-  bool stale = false;
-  {
-    auto shared = state.lock();
-    if (shared.poisoned()) {
-      failure = "state unavailable";
-    } else {
-      // Read again under the lock: a save in the settings dialog meanwhile makes this result stale.
-      const feed::LoadedCredentials current = services.load_credentials();
-      stale = current.state != CredentialsState::loaded || configured_link(current.credentials, feed) != link;
-      if (!stale) {
-        if (Status applied = apply_feed_events(shared->store, feed.source, *events); !applied) {
-          failure = applied.error().text;
+// The kept values of every feed, as the next start is to find them.
+void save_kept(const std::string& path, const SyncMemory& memory) {
+  feed::KeptFeeds kept;
+  for (std::size_t i = 0; i < std::size(kFeeds); ++i) {
+    if (memory.feeds[i].kept) kept.emplace(kFeeds[i].source, *memory.feeds[i].kept);
+  }
+  if (Status saved = feed::save_kept_feeds(path, kept); !saved) {
+    trace("worker: feed validators not saved: " + saved.error().text);
+  }
+}
+
+std::size_t stored_events_of(const storage::AppData& data, storage::CalendarSource source) {
+  std::size_t n = 0;
+  for (const auto& [id, event] : data.calendar_events) n += event.source == source;
+  return n;
+}
+
+// What one feed's download and import gave, before it is merged.
+struct Fetched {
+  enum class Kind { failed, unchanged, imported } kind = Kind::failed;
+  std::string failure;  // failed: the short reason
+  std::optional<std::chrono::milliseconds> server_wait;
+  std::vector<storage::CalendarEvent> events;  // imported
+  feed::KeptFeed answer;                       // unchanged or imported: what to keep of it
+};
+
+class FeedSync {
+ public:
+  FeedSync(shared_state::SharedStateLock& state, const SyncServices& services, SyncMemory& memory, std::size_t index,
+           PassOutcome& outcome)
+      : state_(state),
+        services_(services),
+        memory_(memory),
+        feed_(kFeeds[index]),
+        mine_(memory.feeds[index]),
+        outcome_(outcome) {}
+
+  void run(const std::string& link, bool asked) {
+    ++outcome_.attempted;
+    if (!feed_is_due(mine_.schedule, services_.monotonic_ms(), asked)) {
+      trace(std::string("worker: ") + feed_.name + " feed waits before it is asked again");
+      outcome_.failures.push_back(mine_.schedule.failure);
+      return;
+    }
+    trace(std::string("worker: fetching ") + feed_.name + " feed");
+    Fetched fetched = fetch(link);
+    if (fetched.kind == Fetched::Kind::failed) {
+      trace(std::string("worker: ") + feed_.name + " feed fetch/import failed");
+      fail(fetched.failure, fetched.server_wait);
+      return;
+    }
+    if (fetched.kind == Fetched::Kind::imported) {
+      trace(std::string("worker: ") + feed_.name + " feed returned " + std::to_string(fetched.events.size()) +
+            " events");
+    }
+    merge(link, fetched);
+  }
+
+ private:
+  Fetched fetch(const std::string& link) {
+    Fetched out;
+    Result<feed::HttpsEndpoint> endpoint = feed::parse_feed_url(link);
+    if (!endpoint) {
+      out.failure = short_reason(endpoint.error().text);
+      return out;
+    }
+    const std::uint64_t now = services_.now_ms();
+    const std::optional<feed::KeptFeed>& kept = mine_.kept;
+    // Past kReimportAfter (or with a clock set back) the request is unconditional and the body
+    // imported even when it is the same.
+    const bool reimport = !kept || kept->imported_at_ms > now ||
+                          now - kept->imported_at_ms >= static_cast<std::uint64_t>(kReimportAfter.count());
+    const feed::FeedValidators sent = reimport ? feed::FeedValidators{} : kept->validators;
+    FeedDownload download = services_.download(*endpoint, sent);
+    switch (download.kind) {
+      case FeedDownload::Kind::failed:
+        if (download.retry_after && download.retry_after->count() > 0) {
+          out.server_wait = download.retry_after;
+          out.failure =
+              server_wait_reason(os::add_saturating(now, static_cast<std::uint64_t>(out.server_wait->count())));
+        } else {
+          out.failure = short_reason(download.message);
+        }
+        return out;
+      case FeedDownload::Kind::not_modified:
+        if (sent.empty()) {  // nothing to be unchanged from: as wrong an answer as any
+          out.failure = short_reason("Calendar feed server returned HTTP 304.");
+          return out;
+        }
+        trace(std::string("worker: ") + feed_.name + " feed not modified");
+        out.kind = Fetched::Kind::unchanged;
+        out.answer = *kept;
+        return out;
+      case FeedDownload::Kind::body: break;
+    }
+    out.answer = {std::move(download.validators), os::sha256_hex(download.body), now};
+    if (!reimport && out.answer.body_sha256 == kept->body_sha256) {
+      trace(std::string("worker: ") + feed_.name + " feed unchanged; not imported again");
+      out.kind = Fetched::Kind::unchanged;
+      out.answer.imported_at_ms = kept->imported_at_ms;
+      return out;
+    }
+    Result<std::vector<storage::CalendarEvent>> events = services_.import(download.body, feed_.source);
+    if (!events) {
+      out.failure = short_reason(events.error().text);
+      return out;
+    }
+    out.kind = Fetched::Kind::imported;
+    out.events = std::move(events).value();
+    return out;
+  }
+
+  void merge(const std::string& link, Fetched& fetched) {
+    std::optional<std::string> failure;
+    bool stale = false;
+    std::size_t events = fetched.events.size();
+    {
+      auto shared = state_.lock();
+      if (shared.poisoned()) {
+        failure = "state unavailable";
+      } else {
+        // Read again under the lock: a save in the settings dialog meanwhile makes this result stale.
+        const feed::LoadedCredentials current = services_.load_credentials();
+        stale = take_link_changes(*shared, memory_).count(feed_.source) != 0 ||
+                current.state != CredentialsState::loaded || configured_link(current.credentials, feed_) != link;
+        if (!stale && fetched.kind == Fetched::Kind::unchanged) {
+          events = stored_events_of(shared->store.data, feed_.source);
+        } else if (!stale) {
+          if (Status applied = apply_feed_events(shared->store, feed_.source, fetched.events); !applied) {
+            failure = applied.error().text;
+          }
+        }
+        if (!stale && !failure && mine_.kept != fetched.answer) {
+          mine_.kept = fetched.answer;
+          save_kept(feed::kept_feeds_path(shared->store.state_path), memory_);
         }
       }
     }
+    if (stale) {
+      trace(std::string("worker: discarded stale ") + feed_.name + " feed response");
+      outcome_.stale = true;
+    } else if (failure) {
+      trace(std::string("worker: ") + feed_.name + " feed failed: " + *failure);
+      fail(short_reason(*failure), std::nullopt);
+    } else {
+      record_success(mine_.schedule);
+      ++outcome_.applied;
+      outcome_.events += events;
+    }
   }
-  if (stale) {
-    trace(std::string("worker: discarded stale ") + feed.name + " feed response");
-    outcome.stale = true;
-  } else if (failure) {
-    trace(std::string("worker: ") + feed.name + " feed failed: " + *failure);
-    add_failure(outcome, feed, *failure);
-  } else {
-    ++outcome.applied;
-    outcome.events += events->size();
+
+  void fail(const std::string& reason, std::optional<std::chrono::milliseconds> server_wait) {
+    std::string entry = std::string(feed_.name) + ": " + reason;
+    outcome_.failures.push_back(entry);
+    record_failure(mine_.schedule, services_.monotonic_ms(), std::move(entry), server_wait);
   }
+
+  shared_state::SharedStateLock& state_;
+  const SyncServices& services_;
+  SyncMemory& memory_;
+  const Feed& feed_;
+  SyncMemory::Feed& mine_;
+  PassOutcome& outcome_;
+};
+
+// Before the links are read: what the dialog changed is dropped, and the first pass reads what
+// the last run kept.
+void begin_pass(shared_state::SharedStateLock& state, SyncMemory& memory) {
+  auto shared = state.lock();
+  if (shared.poisoned()) return;
+  if (!memory.kept_read) {
+    memory.kept_read = true;
+    const feed::KeptFeeds kept = feed::load_kept_feeds(feed::kept_feeds_path(shared->store.state_path));
+    for (std::size_t i = 0; i < std::size(kFeeds); ++i) {
+      if (const auto it = kept.find(kFeeds[i].source); it != kept.end()) memory.feeds[i].kept = it->second;
+    }
+  }
+  take_link_changes(*shared, memory);
 }
 
 }  // namespace
 
-void run_sync_pass(shared_state::SharedStateLock& state, const SyncServices& services, std::string& last_warning) {
+void run_sync_pass(shared_state::SharedStateLock& state, const SyncServices& services, SyncMemory& memory, bool asked) {
+  begin_pass(state, memory);
+  std::string& last_warning = memory.last_warning;
   const feed::LoadedCredentials loaded = services.load_credentials();
   if (loaded.state == CredentialsState::not_configured) {
     set_status(state, kFeedsNotConnected);
@@ -134,7 +277,7 @@ void run_sync_pass(shared_state::SharedStateLock& state, const SyncServices& ser
 
   PassOutcome outcome;
   for (std::size_t i = 0; i < std::size(kFeeds); ++i) {
-    if (links[i]) sync_feed(state, services, kFeeds[i], *links[i], outcome);
+    if (links[i]) FeedSync(state, services, memory, i, outcome).run(*links[i], asked);
   }
 
   if (outcome.failures.empty()) {

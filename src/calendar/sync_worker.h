@@ -1,6 +1,7 @@
 // The body of the "quorlin-calendar-sync" thread: one pass at once, then one per message on the
-// calendar-sync channel or per 60 seconds without one. Each queued message starts one more pass;
-// repeated signals are not merged.
+// calendar-sync channel or per 60 seconds without one (sooner when a waiting feed falls due).
+// Each queued message starts one more pass, which asks every feed whatever its wait; repeated
+// signals are not merged.
 #pragma once
 
 #include <atomic>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,9 @@ struct SharedState {
   std::optional<std::string> now_playing_title;
   std::optional<std::string> now_playing_detail;  // "Season {} · Episode {}" for an episode
   std::optional<std::string> warning;             // the panel shows "Warning: {}"
+  // Feeds whose link the settings dialog changed since the sync worker last looked: the worker
+  // drops what it kept of their last answer, and a result fetched meanwhile is stale.
+  std::set<storage::CalendarSource> changed_feed_links;
   std::uint64_t now_playing_position_ms = 0;
   std::uint64_t now_playing_duration_ms = 0;
 };

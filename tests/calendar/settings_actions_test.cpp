@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/feed/kept_feeds.h"
 #include "calendar/feed_links_for_tests.h"
 #include "os/os.h"
 #include "test_support/poison_state.h"
@@ -106,6 +107,20 @@ TEST_F(SettingsActions, ChangingOnlyTheGoogleLinkClearsOnlyGoogleEvents) {
   EXPECT_EQ(status(), "Calendar settings saved · syncing");
   EXPECT_EQ(syncs_, 1);
   EXPECT_GE(repaints_, 1);
+}
+
+TEST_F(SettingsActions, AChangedLinkDropsWhatTheWorkerKeptOfThatFeedOnly) {
+  const std::string kept_path = dir_.file("calendar-feed-validators.json");
+  const feed::KeptFeed kept{{"\"v1\"", ""}, std::string(64, 'a'), kNow};
+  ASSERT_TRUE(feed::save_kept_feeds(kept_path, {{CalendarSource::outlook, kept}, {CalendarSource::google, kept}}).ok());
+  ASSERT_TRUE(save(kOutlookLink, kGoogleLink + "?v=2"));
+  EXPECT_EQ(feed::load_kept_feeds(kept_path), (feed::KeptFeeds{{CalendarSource::outlook, kept}}));
+  EXPECT_EQ(state_->lock()->changed_feed_links, std::set<CalendarSource>{CalendarSource::google});
+  stored_.credentials.google_ics_url = kGoogleLink + "?v=2";
+  state_->lock()->changed_feed_links.clear();             // as the worker takes them
+  ASSERT_TRUE(save(kOutlookLink, kGoogleLink + "?v=2"));  // the same links again: nothing more dropped
+  EXPECT_TRUE(state_->lock()->changed_feed_links.empty());
+  EXPECT_EQ(feed::load_kept_feeds(kept_path), (feed::KeptFeeds{{CalendarSource::outlook, kept}}));
 }
 
 TEST_F(SettingsActions, AChangedLinkClearsOnlyWhatThisComputersImportBrought) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "calendar/feed/feed_fetch.h"
+#include "calendar/feed/kept_feeds.h"
 #include "calendar/feed_links_for_tests.h"
+#include "calendar/sync_schedule.h"
 #include "calendar/sync_texts.h"
 #include "os/os.h"
 #include "test_support/poison_state.h"
@@ -44,29 +46,44 @@ std::vector<CalendarEvent> events_of(CalendarSource source, int count) {
   return out;
 }
 
-// The services of one pass. Each link answers by its host: a download message, or a body that
-// the fake import turns into that many events.
+feed::FeedDownload body(std::string text, feed::FeedValidators validators = {}) {
+  return {feed::FeedDownload::Kind::body, std::move(text), std::move(validators), "", std::nullopt};
+}
+feed::FeedDownload failed(std::string message, std::optional<std::chrono::milliseconds> retry_after = std::nullopt) {
+  return {feed::FeedDownload::Kind::failed, "", {}, std::move(message), retry_after};
+}
+feed::FeedDownload not_modified() { return {feed::FeedDownload::Kind::not_modified, "", {}, "", std::nullopt}; }
+
+// The services of one pass. Each link answers by its host: a download, or a body that the fake
+// import turns into that many events. The clocks are the test's.
 class FakeServices {
  public:
   LoadedCredentials credentials = loaded(kOutlookLink, kGoogleLink);
-  std::map<std::string, Result<std::string>> answers;  // by host
+  std::map<std::string, feed::FeedDownload> answers;  // by host
   std::function<void()> during_download;
   bool balloons_work = true;
   std::vector<std::string> balloons;
   std::vector<std::string> downloaded_hosts;
+  std::map<std::string, feed::FeedValidators> sent;  // by host, of the last request
+  int imports = 0;
+  std::uint64_t now = kNow;
+  std::int64_t monotonic = 0;
 
   SyncServices services() {
     return {
         .load_credentials = [this] { return credentials; },
-        .download = [this](const feed::HttpsEndpoint& endpoint) -> Result<std::string> {
-          downloaded_hosts.push_back(endpoint.host);
-          if (during_download) during_download();
-          const auto it = answers.find(endpoint.host);
-          return it == answers.end() ? Result<std::string>(make_error(feed::kCouldNotReachFeed)) : it->second;
-        },
-        .import = [](std::string_view body, CalendarSource source) -> Result<std::vector<CalendarEvent>> {
-          if (body == "garbage") return make_error("Could not parse calendar feed: line 1: expected BEGIN:VCALENDAR");
-          return events_of(source, std::stoi(std::string(body)));
+        .download =
+            [this](const feed::HttpsEndpoint& endpoint, const feed::FeedValidators& validators) {
+              downloaded_hosts.push_back(endpoint.host);
+              sent[endpoint.host] = validators;
+              if (during_download) during_download();
+              const auto it = answers.find(endpoint.host);
+              return it == answers.end() ? failed(feed::kCouldNotReachFeed) : it->second;
+            },
+        .import = [this](std::string_view text, CalendarSource source) -> Result<std::vector<CalendarEvent>> {
+          ++imports;
+          if (text == "garbage") return make_error("Could not parse calendar feed: line 1: expected BEGIN:VCALENDAR");
+          return events_of(source, std::stoi(std::string(text)));
         },
         .show_balloon =
             [this](std::string_view text) {
@@ -74,7 +91,14 @@ class FakeServices {
               return balloons_work;
             },
         .request_repaint = [] {},
+        .now_ms = [this] { return now; },
+        .monotonic_ms = [this] { return monotonic; },
     };
+  }
+  // Both clocks move on alike.
+  void advance(std::chrono::milliseconds by) {
+    now += static_cast<std::uint64_t>(by.count());
+    monotonic += by.count();
   }
 };
 
@@ -85,8 +109,8 @@ class SyncPass : public testing::Test {
         storage::open_store_in(dir_.path(), {[] { return kNow; }, [] { return storage::MonotonicMs{0}; }});
     ASSERT_TRUE(store.ok()) << store.error().text;
     state_ = shared_state::make_shared_state(std::move(store).value());
-    fake_.answers.emplace("outlook.example.com", std::string("3"));
-    fake_.answers.emplace("calendar.example.com", std::string("2"));
+    fake_.answers.emplace("outlook.example.com", body("3"));
+    fake_.answers.emplace("calendar.example.com", body("2"));
   }
   void TearDown() override {
     for (const char* secret : test_links::kTokens) {
@@ -96,7 +120,10 @@ class SyncPass : public testing::Test {
     }
   }
 
-  void pass() { run_sync_pass(*state_, fake_.services(), last_warning_); }
+  // A pass asked for, as after Sync now: no feed waits.
+  void pass() { run_sync_pass(*state_, fake_.services(), memory_, true); }
+  // A pass on the worker's own pace: feeds that wait are not asked.
+  void timed_pass() { run_sync_pass(*state_, fake_.services(), memory_, false); }
   std::string status() { return state_->lock()->calendar_status; }
   std::size_t stored_of(CalendarSource source) {
     auto shared = state_->lock();
@@ -110,7 +137,7 @@ class SyncPass : public testing::Test {
   test_support::TraceCapture trace_;
   shared_state::SharedStateHandle state_;
   FakeServices fake_;
-  std::string last_warning_;
+  SyncMemory memory_;
 };
 
 struct StatusCase {
@@ -125,7 +152,7 @@ const StatusCase kStatusCases[] = {
     {"OneEventStaysPlural",
      [](FakeServices& f) {
        f.credentials = loaded(kOutlookLink, std::nullopt);
-       f.answers.insert_or_assign("outlook.example.com", std::string("1"));
+       f.answers.insert_or_assign("outlook.example.com", body("1"));
      },
      "Synced 1 upcoming events",
      {}},
@@ -143,21 +170,21 @@ const StatusCase kStatusCases[] = {
     {"OutlookUnreachableGoogleFine",
      [](FakeServices& f) {
        f.answers.erase("outlook.example.com");
-       f.answers.insert_or_assign("calendar.example.com", std::string("12"));
+       f.answers.insert_or_assign("calendar.example.com", body("12"));
      },
      "Partial sync · 12 events · failed: Outlook: connection failed",
      {"Calendar sync problem: Outlook: connection failed"}},
     {"BothFailing",
      [](FakeServices& f) {
        f.credentials = loaded(kOutlookLink, "http://calendar.example.com/ical/secret-google-91bd/basic.ics");
-       f.answers.insert_or_assign("outlook.example.com", make_error("Calendar feed server returned HTTP 404."));
+       f.answers.insert_or_assign("outlook.example.com", failed("Calendar feed server returned HTTP 404."));
      },
      "Calendar sync failed · Outlook: HTTP 404, Google: invalid feed URL",
      {"Calendar sync problem: Outlook: HTTP 404; Google: invalid feed URL"}},
     {"UnparsableFeed",
      [](FakeServices& f) {
        f.credentials = loaded(std::nullopt, kGoogleLink);
-       f.answers.insert_or_assign("calendar.example.com", std::string("garbage"));
+       f.answers.insert_or_assign("calendar.example.com", body("garbage"));
      },
      "Calendar sync failed · Google: invalid calendar data",
      {"Calendar sync problem: Google: invalid calendar data"}},
@@ -234,9 +261,9 @@ TEST_F(SyncPass, SameFailureIsAnnouncedOncePerRunAndAgainAfterACleanPass) {
   EXPECT_EQ(fake_.balloons, std::vector<std::string>{"Calendar sync problem: Outlook: connection failed"});
   EXPECT_EQ(stored_of(CalendarSource::google), 2u);
 
-  fake_.answers.emplace("outlook.example.com", std::string("3"));
+  fake_.answers.emplace("outlook.example.com", body("3"));
   pass();
-  EXPECT_EQ(last_warning_, "");
+  EXPECT_EQ(memory_.last_warning, "");
   fake_.answers.erase("outlook.example.com");
   pass();
   EXPECT_EQ(fake_.balloons, (std::vector<std::string>{"Calendar sync problem: Outlook: connection failed",
@@ -246,7 +273,7 @@ TEST_F(SyncPass, SameFailureIsAnnouncedOncePerRunAndAgainAfterACleanPass) {
 TEST_F(SyncPass, DifferentFailureIsAnnouncedAtOnce) {
   fake_.answers.erase("outlook.example.com");
   pass();
-  fake_.answers.emplace("outlook.example.com", make_error("Calendar feed server returned HTTP 401."));
+  fake_.answers.emplace("outlook.example.com", failed("Calendar feed server returned HTTP 401."));
   pass();
   EXPECT_EQ(fake_.balloons, (std::vector<std::string>{"Calendar sync problem: Outlook: connection failed",
                                                       "Calendar sync problem: Outlook: HTTP 401"}));
@@ -256,7 +283,7 @@ TEST_F(SyncPass, BalloonThatCouldNotBeShownIsTriedAgain) {
   fake_.answers.erase("outlook.example.com");
   fake_.balloons_work = false;
   pass();
-  EXPECT_EQ(last_warning_, "");
+  EXPECT_EQ(memory_.last_warning, "");
   EXPECT_FALSE(trace_.any_line_contains("balloon shown"));
   fake_.balloons_work = true;
   pass();
@@ -266,8 +293,8 @@ TEST_F(SyncPass, BalloonThatCouldNotBeShownIsTriedAgain) {
 
 TEST_F(SyncPass, FailedFeedKeepsItsStoredEvents) {
   pass();
-  fake_.answers.insert_or_assign("outlook.example.com", make_error("Calendar feed server returned HTTP 500."));
-  fake_.answers.insert_or_assign("calendar.example.com", std::string("1"));
+  fake_.answers.insert_or_assign("outlook.example.com", failed("Calendar feed server returned HTTP 500."));
+  fake_.answers.insert_or_assign("calendar.example.com", body("1"));
   pass();
   EXPECT_EQ(stored_of(CalendarSource::outlook), 3u);
   EXPECT_EQ(stored_of(CalendarSource::google), 1u);
@@ -319,6 +346,184 @@ TEST_F(SyncPass, FailedSaveFailsThatFeed) {
   const std::vector<std::string> lines = trace_.lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3].rfind("worker: Outlook feed failed: ", 0), 0u) << lines[lines.size() - 3];
+}
+
+// What is kept of each feed's last good answer, and what it saves.
+class SyncPassKept : public SyncPass {
+ protected:
+  const feed::FeedValidators kOutlookValidators{"\"o-1\"", "Sun, 06 Nov 1994 08:49:37 GMT"};
+
+  void SetUp() override {
+    SyncPass::SetUp();
+    fake_.answers.insert_or_assign("outlook.example.com", body("3", kOutlookValidators));
+  }
+  std::string state_bytes() { return *os::read_file(dir_.file("state.json")); }
+  feed::KeptFeeds kept_file() { return feed::load_kept_feeds(dir_.file("calendar-feed-validators.json")); }
+  const feed::FeedValidators& sent(const char* host) { return fake_.sent.at(host); }
+};
+
+TEST_F(SyncPassKept, ValidatorsOfTheLastGoodAnswerAreSentAndKeptInTheFile) {
+  pass();
+  EXPECT_TRUE(sent("outlook.example.com").empty());
+  const feed::KeptFeeds kept = kept_file();
+  ASSERT_EQ(kept.count(CalendarSource::outlook), 1u);
+  EXPECT_EQ(kept.at(CalendarSource::outlook), (feed::KeptFeed{kOutlookValidators, os::sha256_hex("3"), kNow}));
+  EXPECT_EQ(kept.at(CalendarSource::google).validators, feed::FeedValidators{});  // the server sent none
+
+  fake_.advance(std::chrono::minutes(1));
+  pass();
+  EXPECT_EQ(sent("outlook.example.com"), kOutlookValidators);
+  EXPECT_TRUE(sent("calendar.example.com").empty());
+}
+
+TEST_F(SyncPassKept, NotModifiedIsASyncThatChangesNothing) {
+  pass();
+  const std::string before = state_bytes();
+  fake_.answers.insert_or_assign("outlook.example.com", not_modified());
+  fake_.answers.erase("calendar.example.com");  // a failure first, so the clean pass shows
+  fake_.advance(std::chrono::minutes(1));
+  pass();
+  EXPECT_EQ(status(), "Partial sync · 3 events · failed: Google: connection failed");
+
+  fake_.answers.insert_or_assign("calendar.example.com", body("2"));
+  fake_.advance(std::chrono::minutes(1));
+  pass();
+  EXPECT_EQ(status(), "Synced 5 upcoming events");
+  EXPECT_EQ(fake_.imports, 2);  // each feed once, in the first pass
+  EXPECT_EQ(memory_.last_warning, "");
+  EXPECT_EQ(state_bytes(), before);
+  EXPECT_TRUE(trace_.any_line_contains("worker: Outlook feed not modified"));
+  EXPECT_EQ(memory_.feeds[0].schedule.failures, 0u);
+}
+
+TEST_F(SyncPassKept, SameBodyIsNotImportedAgainAndAChangedOneIs) {
+  pass();
+  const std::string before = state_bytes();
+  fake_.advance(std::chrono::minutes(1));
+  pass();
+  EXPECT_EQ(fake_.imports, 2);
+  EXPECT_EQ(state_bytes(), before);
+  EXPECT_EQ(status(), "Synced 5 upcoming events");
+  EXPECT_TRUE(trace_.any_line_contains("worker: Google feed unchanged; not imported again"));
+
+  fake_.answers.insert_or_assign("calendar.example.com", body("4"));
+  pass();
+  EXPECT_EQ(fake_.imports, 3);
+  EXPECT_EQ(status(), "Synced 7 upcoming events");
+  EXPECT_EQ(kept_file().at(CalendarSource::google).body_sha256, os::sha256_hex("4"));
+}
+
+// The import's window moves with the clock, so an unchanged feed is imported whole now and then.
+TEST_F(SyncPassKept, UnchangedFeedIsImportedAgainAfterSixHours) {
+  pass();
+  fake_.advance(kReimportAfter - std::chrono::milliseconds(1));
+  pass();
+  EXPECT_EQ(fake_.imports, 2);
+  EXPECT_EQ(sent("outlook.example.com"), kOutlookValidators);
+  fake_.advance(std::chrono::milliseconds(1));
+  pass();
+  EXPECT_EQ(fake_.imports, 4);
+  EXPECT_TRUE(sent("outlook.example.com").empty());
+  EXPECT_EQ(kept_file().at(CalendarSource::outlook).imported_at_ms, fake_.now);
+}
+
+TEST_F(SyncPassKept, FirstRequestAfterAStartSendsWhatTheFileKept) {
+  pass();
+  memory_ = {};  // the program started again
+  fake_.advance(std::chrono::minutes(1));
+  fake_.answers.insert_or_assign("outlook.example.com", not_modified());
+  pass();
+  EXPECT_EQ(sent("outlook.example.com"), kOutlookValidators);
+  EXPECT_EQ(fake_.imports, 2);
+  EXPECT_EQ(status(), "Synced 5 upcoming events");
+}
+
+TEST_F(SyncPassKept, LinkChangedInTheDialogDropsWhatWasKeptOfThatFeed) {
+  pass();
+  state_->lock()->changed_feed_links.insert(CalendarSource::outlook);
+  fake_.advance(std::chrono::minutes(1));
+  pass();
+  EXPECT_TRUE(sent("outlook.example.com").empty());
+  EXPECT_EQ(sent("calendar.example.com"), feed::FeedValidators{});
+  EXPECT_EQ(fake_.imports, 3);  // Outlook again, Google not
+  EXPECT_TRUE(state_->lock()->changed_feed_links.empty());
+}
+
+TEST_F(SyncPassKept, LinkChangedDuringTheDownloadMakesEvenANotModifiedStale) {
+  pass();
+  fake_.answers.insert_or_assign("outlook.example.com", not_modified());
+  fake_.during_download = [this] {
+    state_->lock()->changed_feed_links.insert(CalendarSource::outlook);
+    fake_.during_download = nullptr;
+  };
+  fake_.advance(std::chrono::minutes(1));
+  pass();
+  EXPECT_EQ(status(), "Calendar settings changed · syncing");
+  pass();
+  EXPECT_TRUE(sent("outlook.example.com").empty());
+}
+
+// Passes once a minute against an Outlook feed that keeps failing: it is asked at minutes 0, 1,
+// 3, 7, 15, 31 and 61 (waits of 1, 2, 4, 8, 16 and then 30 minutes), Google at every pass.
+TEST_F(SyncPass, RepeatedFailuresBackOffAndASuccessEndsIt) {
+  fake_.answers.insert_or_assign("outlook.example.com", failed("Calendar feed server returned HTTP 500."));
+  std::vector<int> asked;
+  for (int minute = 0; minute <= 62; ++minute) {
+    fake_.downloaded_hosts.clear();
+    timed_pass();
+    if (fake_.downloaded_hosts.front() == "outlook.example.com") asked.push_back(minute);
+    EXPECT_EQ(fake_.downloaded_hosts.back(), "calendar.example.com") << minute;
+    EXPECT_EQ(status(), "Partial sync · 2 events · failed: Outlook: HTTP 500") << minute;
+    fake_.advance(std::chrono::minutes(1));
+  }
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 3, 7, 15, 31, 61}));
+  EXPECT_EQ(fake_.balloons, std::vector<std::string>{"Calendar sync problem: Outlook: HTTP 500"});
+
+  fake_.downloaded_hosts.clear();
+  pass();  // Sync now
+  EXPECT_EQ(fake_.downloaded_hosts.front(), "outlook.example.com");
+  fake_.answers.insert_or_assign("outlook.example.com", body("3"));
+  pass();
+  EXPECT_EQ(status(), "Synced 5 upcoming events");
+  // Failing again, it starts again from a wait of one minute.
+  fake_.answers.insert_or_assign("outlook.example.com", failed("Calendar feed server returned HTTP 500."));
+  for (int i = 0; i < 2; ++i) {
+    fake_.advance(std::chrono::minutes(1));
+    fake_.downloaded_hosts.clear();
+    timed_pass();
+    EXPECT_EQ(fake_.downloaded_hosts.front(), "outlook.example.com") << i;
+  }
+}
+
+TEST_F(SyncPass, ServerThatAskedToWaitIsNotAskedUntilThenUnlessTheUserAsks) {
+  fake_.now = 1'700'000'000'000;  // 2023-11-14 22:13:20 UTC: the wait ends at 22:15:50
+  fake_.answers.insert_or_assign("outlook.example.com",
+                                 failed("Calendar feed server returned HTTP 429.", std::chrono::seconds(150)));
+  timed_pass();
+  const std::string reason = server_wait_reason(1'700'000'150'000);
+  EXPECT_EQ(reason, server_wait_reason(1'700'000'160'000));  // shown as the minute after it
+  const std::string waiting = "Partial sync · 2 events · failed: Outlook: " + reason;
+  EXPECT_EQ(status(), waiting);
+  EXPECT_EQ(fake_.balloons, std::vector<std::string>{"Calendar sync problem: Outlook: " + reason});
+  for (int minute = 1; minute <= 2; ++minute) {
+    fake_.advance(std::chrono::minutes(1));
+    fake_.downloaded_hosts.clear();
+    timed_pass();
+    EXPECT_EQ(fake_.downloaded_hosts, std::vector<std::string>{"calendar.example.com"}) << minute;
+    EXPECT_EQ(status(), waiting);
+  }
+  EXPECT_EQ(fake_.balloons.size(), 1u);
+  fake_.downloaded_hosts.clear();
+  pass();  // Sync now
+  EXPECT_EQ(fake_.downloaded_hosts.front(), "outlook.example.com");
+  fake_.advance(std::chrono::seconds(30));  // 150 s after the first answer
+  fake_.answers.insert_or_assign("outlook.example.com", body("3"));
+  fake_.downloaded_hosts.clear();
+  timed_pass();
+  EXPECT_EQ(fake_.downloaded_hosts.front(), "calendar.example.com");  // the second answer asked again
+  fake_.advance(std::chrono::seconds(150));
+  timed_pass();
+  EXPECT_EQ(status(), "Synced 5 upcoming events");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class SyncWorker : public testing::Test {
               changed_.wait(hold, [&] { return !hold_first_pass_ || passes_ > 1; });
               return feed::LoadedCredentials{};
             },
-        .download = [](const feed::HttpsEndpoint&) -> Result<std::string> { return make_error("unused"); },
+        .download = [](const feed::HttpsEndpoint&, const feed::FeedValidators&) { return feed::FeedDownload{}; },
         .import = [](std::string_view, storage::CalendarSource) -> Result<std::vector<storage::CalendarEvent>> {
           return make_error("unused");
         },
@@ -42,6 +42,8 @@ class SyncWorker : public testing::Test {
               std::lock_guard<std::mutex> hold(mutex_);
               ++repaints_;
             },
+        .now_ms = [] { return std::uint64_t{0}; },
+        .monotonic_ms = [] { return std::int64_t{0}; },
     };
   }
 
@@ -100,6 +102,29 @@ TEST_F(SyncWorker, StopSetBeforeTheStartRunsNoPass) {
   std::atomic<bool> stop{true};
   run_sync_worker(channel.receiver, *state_, services(), stop);
   EXPECT_EQ(passes_, 0);
+}
+
+// A server that asked for an hour is asked again at once when the user asks (Sync now or a
+// saved dialog, both a message on the channel).
+TEST_F(SyncWorker, SignalAsksAFeedWhoseServerAskedToWait) {
+  std::optional<shared_state::SignalChannel> channel(shared_state::make_signal_channel());
+  shared_state::SignalReceiver receiver(std::move(channel->receiver));
+  std::atomic<bool> stop{false};
+  int downloads = 0;
+  SyncServices fake = services();
+  fake.load_credentials = [] {
+    return feed::LoadedCredentials{
+        feed::CredentialsState::loaded, {"https://outlook.example.com/secret-token/calendar.ics", std::nullopt, 1}, ""};
+  };
+  fake.download = [&](const feed::HttpsEndpoint&, const feed::FeedValidators&) {
+    ++downloads;
+    return feed::FeedDownload{
+        feed::FeedDownload::Kind::failed, "", {}, "Calendar feed server returned HTTP 429.", std::chrono::hours(1)};
+  };
+  ASSERT_TRUE(channel->sender.send());
+  channel.reset();  // the worker ends once it has taken the message
+  run_sync_worker(receiver, *state_, fake, stop);
+  EXPECT_EQ(downloads, 2);
 }
 
 }  // namespace

@@ -9,6 +9,6 @@
 namespace velmot::calendar::feed::test_port {
 
 Result<FeedResponse> fetch_feed_on_port(const HttpsEndpoint& endpoint, std::uint16_t port,
-                                        const FetchLimits& limits = {});
+                                        const FetchLimits& limits = {}, const FeedValidators& validators = {});
 
 }  // namespace velmot::calendar::feed::test_port

@@ -86,7 +86,33 @@ Error failed(const char* step, const DownloadWatch& watch) {
   return step_failed(step, code);
 }
 
-Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PORT port, const FetchLimits& limits) {
+// A response header as text; empty when absent, and when longer than any validator we send back.
+std::string header_text(HINTERNET request, DWORD info) {
+  DWORD size = 0;
+  ::WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                        WINHTTP_NO_HEADER_INDEX);
+  if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0 || size > 8192) return {};
+  std::wstring text(size / sizeof(wchar_t), L'\0');
+  if (!::WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+    return {};
+  }
+  text.resize(size / sizeof(wchar_t));
+  return os::narrow(text);
+}
+
+// The extra request headers: what we accept, and the validators of the last good answer.
+std::wstring request_headers(const FeedValidators& validators) {
+  std::wstring headers = kAcceptHeader;
+  if (is_sendable_validator(validators.etag)) headers += L"If-None-Match: " + os::widen(validators.etag) + L"\r\n";
+  if (is_sendable_validator(validators.last_modified)) {
+    headers += L"If-Modified-Since: " + os::widen(validators.last_modified) + L"\r\n";
+  }
+  return headers;
+}
+
+Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PORT port, const FetchLimits& limits,
+                                      const FeedValidators& validators) {
   trace("fetch: parsed HTTPS endpoint host=" + endpoint.host);
 
   // Declared in this order, so the watch ends first and the handles close as request,
@@ -115,9 +141,16 @@ Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PO
   if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy)) {
     return failed("WinHttpSetOption(redirect policy)", *watch);
   }
-  const std::wstring_view accept(kAcceptHeader);
-  if (!::WinHttpSendRequest(request.get(), accept.data(), static_cast<DWORD>(accept.size()), WINHTTP_NO_REQUEST_DATA, 0,
-                            0, 0)) {
+  // WinHTTP then asks for gzip and deflate and hands on the inflated body (Windows 8.1 and
+  // later); where the option is refused, the request asks for no compression.
+  DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_ALL;
+  const bool inflates =
+      ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
+  trace(std::string("fetch: compressed transfer ") + (inflates ? "asked" : "refused by the system") +
+        ", conditional=" + (validators.empty() ? "false" : "true"));
+  const std::wstring headers = request_headers(validators);
+  if (!::WinHttpSendRequest(request.get(), headers.data(), static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA,
+                            0, 0, 0)) {
     return failed("WinHttpSendRequest", *watch);
   }
   if (!::WinHttpReceiveResponse(request.get(), nullptr)) return failed("WinHttpReceiveResponse", *watch);
@@ -129,6 +162,13 @@ Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PO
     return failed("WinHttpQueryHeaders(status)", *watch);
   }
 
+  FeedResponse response{
+      status,
+      {},
+      {header_text(request.get(), WINHTTP_QUERY_ETAG), header_text(request.get(), WINHTTP_QUERY_LAST_MODIFIED)},
+      header_text(request.get(), WINHTTP_QUERY_RETRY_AFTER)};
+  // With compressed transfer the counts are of inflated bytes, so the cap holds for the body
+  // the feed becomes, and a body that inflates past it stops there.
   std::string body;
   for (;;) {
     DWORD available = 0;
@@ -141,18 +181,23 @@ Result<FeedResponse> fetch_over_https(const HttpsEndpoint& endpoint, INTERNET_PO
     if (read == 0) break;
     body.append(chunk.data(), std::min(read, available));
   }
-  return FeedResponse{status, os::sanitize_utf8(body)};
+  response.body = os::sanitize_utf8(body);
+  return response;
 }
 
 }  // namespace
 
-Result<FeedResponse> fetch_feed(const HttpsEndpoint& endpoint) { return fetch_over_https(endpoint, kHttpsPort, {}); }
+Result<FeedResponse> fetch_feed(const HttpsEndpoint& endpoint, const FeedValidators& validators) {
+  return fetch_over_https(endpoint, kHttpsPort, {}, validators);
+}
 
-Result<std::string> download_feed(const HttpsEndpoint& endpoint) { return download_result(fetch_feed(endpoint)); }
+FeedDownload download_feed(const HttpsEndpoint& endpoint, const FeedValidators& validators) {
+  return download_result(fetch_feed(endpoint, validators), validators, os::now_ms());
+}
 
 Result<FeedResponse> test_port::fetch_feed_on_port(const HttpsEndpoint& endpoint, std::uint16_t port,
-                                                   const FetchLimits& limits) {
-  return fetch_over_https(endpoint, port, limits);
+                                                   const FetchLimits& limits, const FeedValidators& validators) {
+  return fetch_over_https(endpoint, port, limits, validators);
 }
 
 }  // namespace velmot::calendar::feed
