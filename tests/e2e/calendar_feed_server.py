@@ -11,8 +11,12 @@ closing the connection, so a stray client learns nothing. The server is a thread
 and stops with it, also when the script is ended by a signal. No request line or path is written.
 """
 import argparse
+import email.utils
 import errno
 import fcntl
+import gzip
+import hashlib
+import json
 import os
 import secrets
 import signal
@@ -31,6 +35,14 @@ PORT_WAIT_SECONDS = 300
 
 
 class FileFeedHandler(feed_server.FeedHandler):
+    """Answers with the file named by the last path segment, as a typical calendar host does when
+    the server offers it (--offer): an ETag and a Last-Modified, 304 to a request that holds
+    either, and a gzip body to a client that accepts one. Beside a feed, NAME.answer (JSON) may
+    give another answer instead: {"status": 429, "headers": {"Retry-After": "120"}} for that
+    status, or {"gzip_inflating_to": N} for a gzip body that inflates to N bytes. Each answer is
+    logged in the folder's requests.log as "NAME STATUS encoding=E conditional=C bytes=N", with N
+    the bytes sent (status line, headers, body); never the path, which holds the token."""
+
     def do_GET(self):
         prefix = "/" + self.server.token + "/"
         path = self.path.split("?", 1)[0]
@@ -41,10 +53,86 @@ class FileFeedHandler(feed_server.FeedHandler):
         try:
             with open(os.path.join(self.server.folder, name), "rb") as f:
                 body = f.read()
+            stat = os.stat(os.path.join(self.server.folder, name))
         except OSError:
-            self.answer(404, b"not found")
+            self.logged_answer(name, 404, b"not found")
             return
-        self.answer(200, body, [("Content-Type", "text/calendar; charset=utf-8")])
+        special = self.special_answer(name)
+        if special is not None:
+            self.logged_answer(name, *special)
+            return
+        headers = [("Content-Type", "text/calendar; charset=utf-8")]
+        if "validators" in self.server.offer:
+            etag = '"' + hashlib.sha256(body).hexdigest()[:32] + '"'
+            modified = int(stat.st_mtime)
+            headers += [("ETag", etag), ("Last-Modified", email.utils.formatdate(modified, usegmt=True))]
+            if self.not_modified(etag, modified):
+                self.logged_answer(name, 304, b"", headers)
+                return
+        if "gzip" in self.server.offer and self.accepts_gzip():
+            headers.append(("Content-Encoding", "gzip"))
+            body = self.server.gzipped(body)
+        self.logged_answer(name, 200, body, headers)
+
+    def special_answer(self, name):
+        try:
+            with open(os.path.join(self.server.folder, name + ".answer")) as f:
+                answer = json.load(f)
+        except OSError:
+            return None
+        if "gzip_inflating_to" in answer:
+            if not self.accepts_gzip():
+                return 200, b"BEGIN:VCALENDAR\r\n" + b"X" * answer["gzip_inflating_to"], []
+            return 200, self.server.gzipped(b"BEGIN:VCALENDAR\r\n" + b"X" * answer["gzip_inflating_to"]), [
+                ("Content-Type", "text/calendar"), ("Content-Encoding", "gzip")]
+        return answer["status"], b"busy", list(answer.get("headers", {}).items())
+
+    def accepts_gzip(self):
+        codings = [c.split(";")[0].strip().lower() for c in self.headers.get("Accept-Encoding", "").split(",")]
+        return "gzip" in codings
+
+    def not_modified(self, etag, modified):
+        match = self.headers.get("If-None-Match")
+        if match is not None:
+            return etag in [m.strip() for m in match.split(",")]
+        since = self.headers.get("If-Modified-Since")
+        if since is None:
+            return False
+        try:
+            return modified <= email.utils.parsedate_to_datetime(since).timestamp()
+        except (TypeError, ValueError):
+            return False
+
+    def logged_answer(self, name, status, body, headers=()):
+        self.send_response(status)
+        for header, value in headers:
+            self.send_header(header, value)
+        if status not in (204, 304):
+            self.send_header("Content-Length", str(len(body)))
+        sent = sum(len(line) for line in self._headers_buffer) + 2
+        self.end_headers()
+        if status not in (204, 304):
+            self.wfile.write(body)
+            sent += len(body)
+        encoding = dict(headers).get("Content-Encoding", "identity")
+        conditional = "yes" if "If-None-Match" in self.headers or "If-Modified-Since" in self.headers else "no"
+        with self.server.log_lock, open(os.path.join(self.server.folder, "requests.log"), "a") as log:
+            log.write("{} {} encoding={} conditional={} bytes={}\n".format(name, status, encoding, conditional, sent))
+
+
+class FeedServer(feed_server.QuietServer):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.log_lock = threading.Lock()
+        self.gzip_cache = {}
+
+    def gzipped(self, body):
+        """Compressed once per content: the server's own time is not what is measured."""
+        key = hashlib.sha256(body).digest()
+        with self.log_lock:
+            if key not in self.gzip_cache:
+                self.gzip_cache[key] = gzip.compress(body, compresslevel=6, mtime=0)
+            return self.gzip_cache[key]
 
 
 def bind_port_443(certificate):
@@ -52,7 +140,8 @@ def bind_port_443(certificate):
     announced = False
     while True:
         try:
-            return feed_server.start_server("feeds", {}, {}, certificate, port=443, handler=FileFeedHandler)
+            return feed_server.start_server("feeds", {}, {}, certificate, port=443, handler=FileFeedHandler,
+                                            server_class=FeedServer)
         except OSError as e:
             if e.errno != errno.EADDRINUSE or time.monotonic() > deadline:
                 raise
@@ -95,7 +184,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--openssl", default="openssl")
     parser.add_argument("--wine-exec", required=True)
+    parser.add_argument("--offer", default="validators,gzip",
+                        help="what the server offers: validators, gzip, both (the default) or none")
+    parser.add_argument("--timeout", type=int, default=600, help="seconds the program may run")
     parser.add_argument("program")
+    parser.add_argument("arguments", nargs=argparse.REMAINDER, help="for the program, instead of --gtest_brief=1")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # run the clean-up below
 
@@ -109,12 +202,14 @@ def main():
         server = bind_port_443(certificate)
         server.folder = feeds
         server.token = "private-" + secrets.token_hex(12)
+        server.offer = set(args.offer.split(",")) - {"none"}
         env = dict(os.environ,
                    VELMOT_FEED_TOKEN=server.token,
                    VELMOT_FEED_FOLDER=feed_server.windows_path(feeds),
                    VELMOT_FEED_TEST_AUTHORITY=feed_server.windows_path(authority_der))
         try:
-            return feed_server.run_program(args.wine_exec, args.program, env)
+            return feed_server.run_program(args.wine_exec, args.program, env, args.timeout,
+                                           args.arguments or ("--gtest_brief=1",))
         finally:
             server.shutdown()
             server.server_close()

@@ -15,6 +15,7 @@
 #include "calendar/ical/event_id.h"
 #include "calendar/zones/civil_time.h"
 #include "e2e/e2e_support_win32.h"
+#include "os/local_time.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/app_data.h"
@@ -163,6 +164,41 @@ class CalendarSyncE2E : public testing::Test {
     ASSERT_TRUE(os::write_file(os::path_join(feed_folder, feed_prefix_ + feed), text, false).ok());
   }
 
+  // An answer other than the feed itself, for calendar_feed_server.py.
+  void answer_instead(const std::string& feed, const std::string& json) const {
+    ASSERT_TRUE(os::write_file(os::path_join(feed_folder, feed_prefix_ + feed + ".answer"), json, false).ok());
+  }
+  // The server's log lines of this test's `feed`, without the name: "200 encoding=gzip
+  // conditional=no bytes=1234".
+  std::vector<std::string> answers_of(const std::string& feed) const {
+    std::vector<std::string> out;
+    Result<std::string> text = os::read_file(os::path_join(feed_folder, "requests.log"));
+    if (!text) return out;
+    const std::string name = feed_prefix_ + feed + " ";
+    std::size_t start = 0;
+    for (std::size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1) {
+      if (text->compare(start, name.size(), name) == 0) {
+        out.push_back(text->substr(start + name.size(), end - start - name.size()));
+      }
+    }
+    return out;
+  }
+  static bool begins(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+
+  // Connects only the Outlook feed, to `feed`.
+  void connect_outlook(const VelmotProcess& velmot, const std::string& feed) {
+    HWND dialog = open_dialog(velmot);
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, kOutlookEditId, link(feed));
+    PostMessageW(dialog, WM_COMMAND, kSaveId, 0);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
+  }
+  void sync_now(const VelmotProcess& velmot) {
+    HWND dialog = open_dialog(velmot);
+    ASSERT_NE(dialog, nullptr);
+    PostMessageW(dialog, WM_COMMAND, kSyncNowId, 0);
+  }
+
   std::string data_folder() const { return profile_.data_folder(); }
   std::string credentials_path() const { return os::path_join(data_folder(), "calendar-credentials.dpapi"); }
   std::string trace_path() const { return dir_.file("trace.txt"); }
@@ -266,6 +302,16 @@ class CalendarSyncE2E : public testing::Test {
     PostMessageW(dialog, WM_COMMAND, kSaveId, 0);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(dialog); }));
     ASSERT_TRUE(traced("worker: status Synced 8 upcoming events")) << trace_text();
+  }
+
+  // Whether this system's WinHTTP inflates compressed answers (Windows 8.1 and later; not Wine 8),
+  // as the fetch traced it: where it does not, the request asks for no compression.
+  bool system_inflates() const {
+    const std::size_t asked = count_lines("fetch: compressed transfer asked, conditional=false");
+    const std::size_t refused = count_lines("fetch: compressed transfer refused by the system, conditional=false");
+    EXPECT_TRUE(asked == 0 || refused == 0) << trace_text();
+    EXPECT_GT(asked + refused, 0u) << trace_text();
+    return asked > 0;
   }
 
   test_support::TempDir dir_;
@@ -413,13 +459,108 @@ TEST_F(CalendarSyncE2E, AcknowledgedAlarmStaysAcknowledgedAfterTheNextPass) {
   data.calendar_events.at(acknowledged).alarm_acknowledged = true;
   ASSERT_TRUE(storage::write_document(os::path_join(data_folder(), "state.json"), data).ok());
   ASSERT_TRUE(os::remove_file(trace_path()).ok());
+  // Without what was kept of the last answers the next pass imports the feeds again, instead of
+  // a 304, and the import must keep the answer.
+  ASSERT_TRUE(os::remove_file(os::path_join(data_folder(), "calendar-feed-validators.json")).ok());
 
   auto velmot = start();
   ASSERT_TRUE(traced("worker: status Synced 8 upcoming events")) << trace_text();
+  EXPECT_EQ(count_lines("worker: Outlook feed returned 5 events"), 1u);
   std::optional<storage::AppData> after = read_state();
   ASSERT_TRUE(after);
   EXPECT_TRUE(after->calendar_events.at(acknowledged).alarm_acknowledged);
   EXPECT_FALSE(after->calendar_events.at(id_of(outlook_events(d0_)[1])).alarm_acknowledged);
+}
+
+// The second pass asks with the first answer's validators; the server's 304 is a sync that
+// imports and writes nothing.
+TEST_F(CalendarSyncE2E, NotModifiedAnswerChangesNothingAndReadsAsSynced) {
+  auto velmot = start();
+  ASSERT_NO_FATAL_FAILURE(connect_both(*velmot));
+  const std::string state_before = *os::read_file(os::path_join(data_folder(), "state.json"));
+  Result<std::string> kept = os::read_file(os::path_join(data_folder(), "calendar-feed-validators.json"));
+  ASSERT_TRUE(kept.ok());
+  EXPECT_NE(kept->find("\"outlook\""), std::string::npos);
+  EXPECT_NE(kept->find("\"google\""), std::string::npos);
+
+  ASSERT_NO_FATAL_FAILURE(sync_now(*velmot));
+  ASSERT_TRUE(traced("worker: Google feed not modified")) << trace_text();
+  ASSERT_TRUE(traced("worker: status Synced 8 upcoming events", 2)) << trace_text();
+  EXPECT_GE(count_lines("worker: Outlook feed not modified"), 1u);
+  EXPECT_EQ(count_lines("worker: Outlook feed returned 5 events"), 1u);
+  EXPECT_EQ(*os::read_file(os::path_join(data_folder(), "state.json")), state_before);
+  for (const char* feed : {"outlook.ics", "google.ics"}) {
+    const std::vector<std::string> answers = answers_of(feed);
+    ASSERT_GE(answers.size(), 2u) << feed;
+    EXPECT_TRUE(begins(answers[0], "200 ")) << answers[0];
+    EXPECT_NE(answers[0].find("conditional=no"), std::string::npos) << answers[0];
+    for (std::size_t i = 1; i < answers.size(); ++i) {
+      EXPECT_TRUE(begins(answers[i], "304 encoding=identity conditional=yes")) << answers[i];
+    }
+  }
+}
+
+// The server offers gzip to a client that asks for it.
+TEST_F(CalendarSyncE2E, FeedsComeCompressedWhereTheSystemInflatesThem) {
+  auto velmot = start();
+  ASSERT_NO_FATAL_FAILURE(connect_both(*velmot));
+  const std::string expected = system_inflates() ? "200 encoding=gzip" : "200 encoding=identity";
+  for (const char* feed : {"outlook.ics", "google.ics"}) {
+    const std::vector<std::string> answers = answers_of(feed);
+    ASSERT_FALSE(answers.empty()) << feed;
+    EXPECT_TRUE(begins(answers[0], expected)) << answers[0];
+  }
+  expect_events(*read_state(), outlook_events(d0_));
+}
+
+// Asked for gzip, the server sends 9 KiB that inflate to 9 MiB: the download stops at the cap.
+// Not asked, it sends the 9 MiB as they are, which fail the same way.
+TEST_F(CalendarSyncE2E, BodyInflatingPastTheCapFailsAsTooLarge) {
+  serve("inflating.ics", "");
+  answer_instead("inflating.ics", "{\"gzip_inflating_to\": 9437184}");
+  auto velmot = start();
+  ASSERT_NO_FATAL_FAILURE(connect_outlook(*velmot, "inflating.ics"));
+  ASSERT_TRUE(traced("worker: status Calendar sync failed · Outlook: connection failed")) << trace_text();
+  EXPECT_GE(count_lines("fetch: WinHTTP request failed: HTTP response exceeded 8 MB"), 1u);
+  const std::vector<std::string> answers = answers_of("inflating.ics");
+  ASSERT_FALSE(answers.empty());
+  EXPECT_TRUE(begins(answers[0], system_inflates() ? "200 encoding=gzip" : "200 encoding=identity")) << answers[0];
+}
+
+// The wait is given as an HTTP date 20 minutes ahead, on a whole minute, so that the status
+// names exactly that minute of the local clock.
+TEST_F(CalendarSyncE2E, TooManyRequestsWithRetryAfterWaitsAndSyncNowAsksAtOnce) {
+  const std::uint64_t until = (os::now_ms() / 60'000 + 20) * 60'000;
+  const std::int64_t seconds = static_cast<std::int64_t>(until / 1000);
+  const zones::CivilDateTime utc = zones::civil_from_seconds(seconds);
+  static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char date[40];
+  std::snprintf(date, sizeof date, "%s, %02d %s %04d %02d:%02d:00 GMT", kDays[zones::weekday(utc.date)], utc.date.day,
+                kMonths[utc.date.month - 1], utc.date.year, utc.hour, utc.minute);
+  const std::optional<os::LocalDateTime> local = os::local_date_time(until);
+  ASSERT_TRUE(local);
+  char clock[8];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", local->hour, local->minute);
+
+  serve("busy.ics", outlook_feed(d0_));
+  answer_instead("busy.ics", std::string("{\"status\": 429, \"headers\": {\"Retry-After\": \"") + date + "\"}}");
+  auto velmot = start();
+  ASSERT_NO_FATAL_FAILURE(connect_outlook(*velmot, "busy.ics"));
+  const std::string status =
+      std::string("worker: status Calendar sync failed · Outlook: the server asked to wait until ") + clock;
+  ASSERT_TRUE(traced(status)) << trace_text();
+  EXPECT_EQ(count_lines(std::string("worker: balloon shown: Calendar sync problem: Outlook: the server asked to wait "
+                                    "until ") +
+                        clock),
+            1u);
+  EXPECT_EQ(answers_of("busy.ics").size(), 1u);
+
+  ASSERT_TRUE(os::remove_file(os::path_join(feed_folder, feed_prefix_ + "busy.ics.answer")).ok());
+  ASSERT_NO_FATAL_FAILURE(sync_now(*velmot));
+  ASSERT_TRUE(traced("worker: status Synced 5 upcoming events")) << trace_text();
+  EXPECT_GE(answers_of("busy.ics").size(), 2u);
 }
 
 }  // namespace

@@ -71,15 +71,15 @@ TEST_P(FeedServerStatus, TwoHundredsAreAcceptedOthersNamed) {
   Result<FeedResponse> fetched = fetch("status-" + std::to_string(c.status));
   ASSERT_TRUE(fetched.ok()) << fetched.error().text;
   EXPECT_EQ(fetched->status_code, c.status);
-  Result<std::string> body = download_result(std::move(fetched));
+  FeedDownload got = download_result(std::move(fetched), {}, os::now_ms());
   if (c.accepted) {
-    ASSERT_TRUE(body.ok()) << body.error().text;
-    EXPECT_EQ(*body, "status");
+    ASSERT_EQ(got.kind, FeedDownload::Kind::body) << got.message;
+    EXPECT_EQ(got.body, "status");
   } else {
-    ASSERT_FALSE(body.ok());
-    EXPECT_EQ(body.error().text, "Calendar feed server returned HTTP " + std::to_string(c.status) + ".");
+    ASSERT_EQ(got.kind, FeedDownload::Kind::failed);
+    EXPECT_EQ(got.message, "Calendar feed server returned HTTP " + std::to_string(c.status) + ".");
   }
-  EXPECT_EQ(trace_.lines(), std::vector<std::string>{"fetch: parsed HTTPS endpoint host=localhost"});
+  EXPECT_EQ(trace_.lines().front(), "fetch: parsed HTTPS endpoint host=localhost");
 }
 
 INSTANTIATE_TEST_SUITE_P(Calendar, FeedServerStatus,
@@ -88,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Calendar, FeedServerStatus,
                          [](const testing::TestParamInfo<StatusCase>& i) { return std::to_string(i.param.status); });
 
 TEST_F(FeedServer, EmptyBodyIsHandedOnAsEmptyText) {
-  Result<std::string> body = download_result(fetch("empty"));
-  ASSERT_TRUE(body.ok()) << body.error().text;
-  EXPECT_EQ(body->size(), 0u);
+  FeedDownload got = download_result(fetch("empty"), {}, os::now_ms());
+  ASSERT_EQ(got.kind, FeedDownload::Kind::body) << got.message;
+  EXPECT_EQ(got.body.size(), 0u);
 }
 
 TEST_F(FeedServer, BodyOfExactlyTheCapIsAcceptedAndOneByteMoreRefused) {
@@ -102,8 +102,7 @@ TEST_F(FeedServer, BodyOfExactlyTheCapIsAcceptedAndOneByteMoreRefused) {
   Result<FeedResponse> over = fetch("bytes-8388609");
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error().text, "HTTP response exceeded 8 MB");
-  Result<std::string> message = download_result(std::move(over));
-  EXPECT_EQ(message.error().text, kCouldNotReachFeed);
+  EXPECT_EQ(download_result(std::move(over), {}, os::now_ms()).message, kCouldNotReachFeed);
 }
 
 TEST_F(FeedServer, InvalidUtf8IsReplaced) {
@@ -136,7 +135,41 @@ TEST_F(FeedServer, RedirectToHttpsIsFollowed) {
 TEST_F(FeedServer, ServerSeesTheUserAgentAndTheAcceptHeader) {
   Result<FeedResponse> fetched = fetch("headers");
   ASSERT_TRUE(fetched.ok()) << fetched.error().text;
-  EXPECT_EQ(fetched->body, "user-agent=Quorlin/0.2\naccept=text/calendar, text/plain, */*");
+  EXPECT_EQ(fetched->body.rfind("user-agent=Quorlin/0.2\naccept=text/calendar, text/plain, */*\n", 0), 0u)
+      << fetched->body;
+  EXPECT_NE(fetched->body.find("if-none-match=None\nif-modified-since=None\n"), std::string::npos) << fetched->body;
+}
+
+// The validators of the last good answer go back as they came; where the system inflates
+// compressed answers, WinHTTP asks for gzip and deflate itself, and otherwise nothing is asked.
+TEST_F(FeedServer, ConditionalRequestSendsTheValidatorsBack) {
+  const FeedValidators kept{"W/\"3-abc\"", "Sun, 06 Nov 1994 08:49:37 GMT"};
+  Result<FeedResponse> fetched = test_port::fetch_feed_on_port(feed("localhost", "headers"), ports.tls, {}, kept);
+  ASSERT_TRUE(fetched.ok()) << fetched.error().text;
+  EXPECT_NE(fetched->body.find("if-none-match=W/\"3-abc\"\nif-modified-since=Sun, 06 Nov 1994 08:49:37 GMT\n"),
+            std::string::npos)
+      << fetched->body;
+  const bool inflates = trace_.any_line_contains("fetch: compressed transfer asked, conditional=true");
+  EXPECT_TRUE(inflates || trace_.any_line_contains("fetch: compressed transfer refused by the system"));
+  const std::size_t asked = fetched->body.find("accept-encoding=");
+  ASSERT_NE(asked, std::string::npos) << fetched->body;
+  const std::string encoding = fetched->body.substr(asked + 16);
+  if (inflates) {
+    EXPECT_NE(encoding.find("gzip"), std::string::npos) << encoding;
+  } else {
+    EXPECT_EQ(encoding, "None");
+  }
+}
+
+TEST_F(FeedServer, ValidatorsAndTheWaitAskedAreReadFromTheAnswer) {
+  Result<FeedResponse> fetched = fetch("validators");
+  ASSERT_TRUE(fetched.ok()) << fetched.error().text;
+  EXPECT_EQ(fetched->validators, (FeedValidators{"\"v-1\"", "Sun, 06 Nov 1994 08:49:37 GMT"}));
+  Result<FeedResponse> busy = fetch("busy");
+  ASSERT_TRUE(busy.ok()) << busy.error().text;
+  EXPECT_EQ(busy->status_code, 429u);
+  EXPECT_EQ(busy->retry_after, "120");
+  EXPECT_EQ(download_result(std::move(busy), {}, os::now_ms()).retry_after, std::chrono::seconds(120));
 }
 
 TEST_F(FeedServer, CertificateOfAnUntrustedAuthorityIsRefused) {
@@ -150,21 +183,22 @@ TEST_F(FeedServer, CertificateOfAnUntrustedAuthorityIsRefused) {
 }
 
 TEST_F(FeedServer, ClosedPortCannotBeReached) {
-  Result<std::string> body = download_result(fetch("status-200", ports.closed));
-  ASSERT_FALSE(body.ok());
-  EXPECT_EQ(body.error().text, "Could not reach the calendar feed. Check the connection and feed link.");
+  FeedDownload got = download_result(fetch("status-200", ports.closed), {}, os::now_ms());
+  ASSERT_EQ(got.kind, FeedDownload::Kind::failed);
+  EXPECT_EQ(got.message, "Could not reach the calendar feed. Check the connection and feed link.");
   const std::vector<std::string> lines = trace_.lines();
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "fetch: parsed HTTPS endpoint host=localhost");
-  EXPECT_EQ(lines[1].rfind("fetch: WinHTTP request failed: WinHttpSendRequest: ", 0), 0u) << lines[1];
-  EXPECT_NE(lines[1].find(" (os error "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].rfind("fetch: compressed transfer ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("fetch: WinHTTP request failed: WinHttpSendRequest: ", 0), 0u) << lines[2];
+  EXPECT_NE(lines[2].find(" (os error "), std::string::npos) << lines[2];
 }
 
 // The product's own entry always asks port 443, where nothing trusted answers here.
 TEST_F(FeedServer, DownloadFeedUsesPort443) {
-  Result<std::string> body = download_feed(feed("localhost", "status-200"));
-  ASSERT_FALSE(body.ok());
-  EXPECT_EQ(body.error().text, kCouldNotReachFeed);
+  FeedDownload got = download_feed(feed("localhost", "status-200"), {});
+  ASSERT_EQ(got.kind, FeedDownload::Kind::failed);
+  EXPECT_EQ(got.message, kCouldNotReachFeed);
 }
 
 TEST_F(FeedServer, AHostThatDoesNotResolveFailsAtTheSendStep) {
@@ -196,7 +230,7 @@ TEST_F(FeedServer, ADribblingServerIsCutOffAtTheDeadline) {
   Result<FeedResponse> result = fetched.get();
   ASSERT_FALSE(result.ok()) << "status " << result->status_code;
   EXPECT_NE(result.error().text.find("(os error 12002)"), std::string::npos) << result.error().text;
-  EXPECT_EQ(download_result(std::move(result)).error().text, kCouldNotReachFeed);
+  EXPECT_EQ(download_result(std::move(result), {}, os::now_ms()).message, kCouldNotReachFeed);
 }
 
 // Shutdown does not wait for a download in progress: the stop request closes its request.

@@ -67,8 +67,14 @@ class FeedHandler(http.server.BaseHTTPRequestHandler):
         elif case == "invalid-utf8":
             self.answer(200, b"ok\xff\xfe\xc3(end")
         elif case == "headers":
-            seen = "user-agent={}\naccept={}".format(self.headers.get("User-Agent"), self.headers.get("Accept"))
+            seen = "user-agent={}\naccept={}\nif-none-match={}\nif-modified-since={}\naccept-encoding={}".format(
+                *(self.headers.get(name) for name in (
+                    "User-Agent", "Accept", "If-None-Match", "If-Modified-Since", "Accept-Encoding")))
             self.answer(200, seen.encode())
+        elif case == "validators":
+            self.answer(200, b"BEGIN:VCALENDAR", [("ETag", '"v-1"'), ("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT")])
+        elif case == "busy":
+            self.answer(429, b"busy", [("Retry-After", "120")])
         elif case == "redirect-http":
             self.answer(302, b"moved", [("Location", "http://localhost:{}/private/followed".format(ports["plain"]))])
         elif case == "redirect-https":
@@ -117,8 +123,8 @@ def make_server_certificate(tool, folder, authority, name):
     return key, cert
 
 
-def start_server(name, ports, hits, certificate=None, port=0, handler=FeedHandler):
-    server = QuietServer(("127.0.0.1", port), handler)
+def start_server(name, ports, hits, certificate=None, port=0, handler=FeedHandler, server_class=QuietServer):
+    server = server_class(("127.0.0.1", port), handler)
     server.name = name
     server.ports = ports
     server.hits = hits
@@ -145,10 +151,10 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def run_program(wine_exec, program, env, timeout=600):
+def run_program(wine_exec, program, env, timeout=600, arguments=("--gtest_brief=1",)):
     """The Windows test program's exit code; 1 when it has not finished after `timeout` s."""
     try:
-        return subprocess.run([wine_exec, program, "--gtest_brief=1"], env=env, stdin=subprocess.DEVNULL,
+        return subprocess.run([wine_exec, program, *arguments], env=env, stdin=subprocess.DEVNULL,
                               timeout=timeout).returncode
     except subprocess.TimeoutExpired:
         print("{}: the test program did not finish within {} s".format(os.path.basename(sys.argv[0]), timeout),
