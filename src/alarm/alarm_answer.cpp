@@ -10,8 +10,10 @@ namespace velmot::alarm {
 
 AlarmAnswer answer_of_box(BoxResult result, bool closed_by_closer) {
   switch (result) {
-    case BoxResult::yes: return AlarmAnswer::snooze_short;
-    case BoxResult::no: return AlarmAnswer::snooze_long;
+    case BoxResult::snooze_short: return AlarmAnswer::snooze_short;
+    case BoxResult::snooze_long: return AlarmAnswer::snooze_long;
+    case BoxResult::acknowledge: return AlarmAnswer::acknowledge;
+    case BoxResult::dismissed: return closed_by_closer ? AlarmAnswer::interrupted : AlarmAnswer::snooze_short;
     case BoxResult::cancel: return closed_by_closer ? AlarmAnswer::interrupted : AlarmAnswer::acknowledge;
     case BoxResult::none: break;
   }

@@ -9,16 +9,25 @@
 
 namespace velmot::alarm {
 
-// Yes, No, Cancel, or a box that failed or was closed because the program is stopping.
+// A snooze, an acknowledgement, or a box that failed or was closed because the program is stopping.
 enum class AlarmAnswer { snooze_short, snooze_long, acknowledge, interrupted };
 
-// What the box returned: a button, or none when it could not be shown.
-enum class BoxResult { yes, no, cancel, none };
+// What the box returned, or none when it could not be shown. The task dialog names its answers
+// in its buttons, and closing it without one (its X, Escape, Alt+F4) only puts the alarm off;
+// the plain box that stands in for it when it cannot be shown offers Yes, No and Cancel.
+enum class BoxResult {
+  snooze_short,  // a snooze button of the task dialog, or Yes
+  snooze_long,   // or No
+  acknowledge,   // the task dialog's "Acknowledge"
+  dismissed,     // the task dialog closed without an answer
+  cancel,        // the plain box's Cancel, which acknowledges there
+  none,
+};
 
-// The answer a box's result stands for. The closer takes the box away with WM_CLOSE, which makes
-// it return Cancel, so Cancel after the closer acted means the program stopped (interrupted).
-// Yes and No are the user's, given before: a box on its way out (under Wine without a window
-// manager that takes two seconds) can still be found and sent WM_CLOSE by the closer.
+// The answer a box's result stands for. The closer takes the box away with WM_CLOSE, which
+// makes the task dialog return as dismissed and the plain box as Cancel, so either of them after
+// the closer acted means the program stopped (interrupted). A button is the user's, given
+// before: a box on its way out can still be found and sent WM_CLOSE by the closer.
 AlarmAnswer answer_of_box(BoxResult result, bool closed_by_closer);
 
 // Writes the answer given at `now` into the event `id`: a snooze sets snooze_until_ms to `now`

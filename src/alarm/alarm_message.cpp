@@ -39,4 +39,24 @@ std::string alarm_message(std::string_view title, std::string_view scheduled_tim
          "%.";
 }
 
+
+std::string_view source_text(storage::CalendarSource source) {
+  switch (source) {
+    case storage::CalendarSource::outlook: return "Outlook";
+    case storage::CalendarSource::google: return "Google";
+    case storage::CalendarSource::local: break;
+  }
+  return "local reminder";
+}
+
+AlarmBoxText alarm_box_text(std::string_view title, std::string_view scheduled_time, storage::CalendarSource source,
+                            storage::SnoozePair snooze, std::uint8_t tone_level) {
+  const auto button = [](std::uint32_t minutes) { return "Snooze " + std::to_string(minutes) + " minutes"; };
+  return {safe_alarm_title(title),
+          "Scheduled time: " + std::string(scheduled_time) + "\nCalendar: " + std::string(source_text(source)) +
+              "\nTone level: " + std::to_string(storage::tone_level_in_range(tone_level)) + "%.",
+          button(snooze.short_minutes), button(snooze.long_minutes),
+          alarm_message(title, scheduled_time, snooze, tone_level)};
+}
+
 }  // namespace velmot::alarm

@@ -31,7 +31,7 @@ std::optional<DueAlarm> next_due_alarm(const storage::EventMap& events, std::uin
   }
   if (!best) return std::nullopt;
   // The answer finds the event again by its key in the map.
-  return DueAlarm{best->first, best->second.title, scheduled_ms(best->second)};
+  return DueAlarm{best->first, best->second.title, scheduled_ms(best->second), best->second.source};
 }
 
 bool forget_ended_events(storage::AppData& data, std::uint64_t now, std::uint64_t deleted_at) {

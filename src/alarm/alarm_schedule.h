@@ -34,6 +34,7 @@ struct DueAlarm {
   std::string id;
   std::string title;
   std::uint64_t scheduled_ms = 0;
+  storage::CalendarSource source = storage::CalendarSource::local;
   bool operator==(const DueAlarm&) const = default;
 };
 // The due event with the smallest moment; between equal moments the first in the map's order.

@@ -1,5 +1,7 @@
 #include "alarm/alarm_worker.h"
 
+#include <utility>
+
 #include "alarm/alarm_message.h"
 #include "alarm/alarm_schedule.h"
 #include "alarm/alarm_tone.h"
@@ -60,17 +62,24 @@ PassEnd alarm_pass(shared_state::SharedStateLock& state, const AlarmServices& se
 
   services.pause_player();
   services.repaint();
+  // The answer is recorded once: when the box hands it over, or else when the box has returned.
+  bool recorded = false;
+  const auto record_once = [&](AlarmAnswer answer) {
+    if (std::exchange(recorded, true)) return;
+    {
+      auto shared = state.lock();
+      if (!shared.poisoned()) record(*shared, *view.due, answer, view.snooze, services.now_ms());
+    }
+    services.repaint();
+  };
   AlarmAnswer answer = AlarmAnswer::interrupted;
   if (!stopping()) {
     const std::string when = scheduled_time_text(services.local_time(view.due->scheduled_ms));
-    answer = services.ring(
-        {alarm_message(view.due->title, when, view.snooze, view.tone_level), alarm_tone_wav(view.tone_level)});
+    answer = services.ring({alarm_box_text(view.due->title, when, view.due->source, view.snooze, view.tone_level),
+                            alarm_tone_wav(view.tone_level)},
+                           record_once);
   }
-  {
-    auto shared = state.lock();
-    if (!shared.poisoned()) record(*shared, *view.due, answer, view.snooze, services.now_ms());
-  }
-  services.repaint();
+  record_once(answer);
   return stopping() ? PassEnd::stop : PassEnd::sleep;
 }
 

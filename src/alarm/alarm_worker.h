@@ -21,7 +21,7 @@ struct AlarmServices {
   std::function<std::optional<os::LocalDateTime>(std::uint64_t)> local_time;
   std::function<void()> pause_player;
   std::function<void()> repaint;  // of the panel
-  std::function<AlarmAnswer(const AlarmRing&)> ring;
+  std::function<AlarmAnswer(const AlarmRing&, const AnswerNow&)> ring;
   std::function<void(std::chrono::milliseconds)> sleep;
 };
 

@@ -34,6 +34,20 @@ TEST_P(AlarmMessage, ExactText) {
 INSTANTIATE_TEST_SUITE_P(Alarm, AlarmMessage, testing::ValuesIn(kMessageCases),
                          [](const testing::TestParamInfo<MessageCase>& i) { return std::string(i.param.name); });
 
+TEST(AlarmBoxText, TitleAboveTimeCalendarAndLevelAndButtonsThatSayWhatTheyDo) {
+  const AlarmBoxText text =
+      alarm_box_text(" \tStandup\n", "2026-07-01 12:00", storage::CalendarSource::google,
+                     storage::effective_snooze_pair(90, 200), 150);
+  EXPECT_EQ(text.main_line, "Standup");
+  EXPECT_EQ(text.details, "Scheduled time: 2026-07-01 12:00\nCalendar: Google\nTone level: 100%.");
+  EXPECT_EQ(text.snooze_short, "Snooze 60 minutes");
+  EXPECT_EQ(text.snooze_long, "Snooze 120 minutes");
+  EXPECT_EQ(text.fallback_message, alarm_message(" \tStandup\n", "2026-07-01 12:00", {60, 120}, 150));
+  EXPECT_EQ(alarm_box_text("", "x", storage::CalendarSource::local, {1, 2}, 1).main_line, "Calendar event");
+  EXPECT_EQ(source_text(storage::CalendarSource::outlook), "Outlook");
+  EXPECT_EQ(source_text(storage::CalendarSource::local), "local reminder");
+}
+
 TEST(SafeAlarmTitle, ControlsBecomeBlanksThenCutTrimmedOrReplaced) {
   EXPECT_EQ(safe_alarm_title(std::string(300, 'x')), std::string(160, 'x'));
   // Characters, not bytes: 200 two-byte letters keep 160 letters.

@@ -39,11 +39,16 @@ class AlarmPass : public testing::Test {
                  },
                  [this] { events_.push_back("pause"); },
                  [this] { ++repaints_; },
-                 [this](const AlarmRing& ring) {
+                 [this](const AlarmRing& ring, const AnswerNow& answered) {
                    events_.push_back("ring");
                    rings_.push_back(ring);
                    if (during_box_) during_box_();
-                   return answers_.empty() ? AlarmAnswer::interrupted : take_answer();
+                   const AlarmAnswer answer = answers_.empty() ? AlarmAnswer::interrupted : take_answer();
+                   if (answer_early_) {
+                     answered(answer);
+                     answer_early_();  // the box on its way out
+                   }
+                   return answer;
                  },
                  [](std::chrono::milliseconds) {}};
   }
@@ -75,6 +80,7 @@ class AlarmPass : public testing::Test {
   std::vector<AlarmRing> rings_;
   std::deque<AlarmAnswer> answers_;
   std::function<void()> during_box_;
+  std::function<void()> answer_early_;  // set: the box hands the answer over, then this runs
   int repaints_ = 0;
 };
 
@@ -99,9 +105,8 @@ TEST_F(AlarmPass, PausesThePlayerThenRingsWithTheTextAndTheToneOfTheStoredSettin
   pass();
   EXPECT_EQ(events_, (std::vector<std::string>{"pause", "ring"}));
   ASSERT_EQ(rings_.size(), 1u);
-  EXPECT_EQ(rings_[0].message,
-            "Event: Event a\nScheduled time: 2026-07-01 12:43\n\nYes = snooze 60 minutes. No = snooze 120 minutes. "
-            "Cancel = acknowledge.\nTone level: 1%.");
+  EXPECT_EQ(rings_[0].text, alarm_box_text("Event a", "2026-07-01 12:43", storage::CalendarSource::local,
+                                           storage::SnoozePair{60, 120}, 0));
   EXPECT_EQ(rings_[0].wav, alarm_tone_wav(0));
 }
 
@@ -140,6 +145,26 @@ TEST_P(AlarmAnswered, IsStoredAtTheAnswerTime) {
   // Snoozed or acknowledged, it does not ring again at once.
   EXPECT_EQ(pass(), PassEnd::sleep);
   EXPECT_EQ(rings_.size(), 1u);
+}
+
+// The task dialog hands the answer over before its window has gone (which takes Wine two
+// seconds): it is saved then, once, at the time of the click.
+TEST_P(AlarmAnswered, HandedOverByTheBoxIsSavedBeforeTheBoxHasGone) {
+  const AnswerCase& c = GetParam();
+  add_event(event("a", kTen, kTen + kHour));
+  answers_ = {c.answer};
+  const std::uint64_t answered_at = now_;
+  std::optional<storage::CalendarEvent> while_going;
+  answer_early_ = [&] {
+    while_going = stored().calendar_events.at("a");
+    now_ += 2000;
+  };
+  pass();
+  ASSERT_TRUE(while_going);
+  EXPECT_EQ(while_going->alarm_acknowledged, c.acknowledged);
+  EXPECT_EQ(while_going->snooze_until_ms,
+            c.snooze_after_answer ? std::optional(answered_at + *c.snooze_after_answer) : std::nullopt);
+  EXPECT_EQ(stored().calendar_events.at("a"), *while_going);  // not stored a second time
 }
 
 INSTANTIATE_TEST_SUITE_P(Alarm, AlarmAnswered, testing::ValuesIn(kAnswerCases),
@@ -214,8 +239,8 @@ TEST_F(AlarmPass, TwoDueAtTheSameMomentRingOneAfterTheOther) {
   pass();
   pass();
   ASSERT_EQ(rings_.size(), 2u);
-  EXPECT_TRUE(rings_[0].message.starts_with("Event: Event a\n"));
-  EXPECT_TRUE(rings_[1].message.starts_with("Event: Event b\n"));
+  EXPECT_EQ(rings_[0].text.main_line, "Event a");
+  EXPECT_EQ(rings_[1].text.main_line, "Event b");
 }
 
 // A sync while the box is open: the feed moves the occurrence to 13:00 (a moved instance keeps
@@ -255,7 +280,8 @@ TEST_P(AlarmResynced, WhileTheBoxIsOpen) {
   now_ = c.new_start - 5 * kMinute;
   pass();
   ASSERT_EQ(rings_.size(), 2u);
-  EXPECT_NE(rings_[1].message.find("Scheduled time: 2026-07-01 12:07\n"), std::string::npos) << rings_[1].message;
+  EXPECT_TRUE(rings_[1].text.details.starts_with("Scheduled time: 2026-07-01 12:07\nCalendar: Outlook\n"))
+      << rings_[1].text.details;
   EXPECT_EQ(stored().calendar_events.at("a").snooze_until_ms, now_ + 5 * kMinute);
 }
 

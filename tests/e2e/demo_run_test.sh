@@ -29,7 +29,7 @@ if [ "$failed" -eq 0 ]; then
   check "the panel's screenshot is the whole panel (1120x760, got $size)" "[ '$size' = '1120x760' ]"
   text=$(convert "$alarm" -resize 300% -colorspace Gray png:- | tesseract stdin - 2>/dev/null | tr -s ' \n' ' ')
   check "the alarm box's title (read: $text)" "grep -qF 'Quorlin Calendar Alarm' <<<'$text'"
-  check "the alarm box names the sample event" "grep -qF 'Event: Team stand-up' <<<'$text'"
+  check "the alarm box names the sample event" "grep -qF 'Team stand-up' <<<'$text'"
 fi
 [ "$failed" -eq 0 ] || { cat "$log"; exit 1; }
 echo "demo: 1 passed, 0 failed"
