@@ -76,11 +76,11 @@ std::optional<std::string> state_folder(shared_state::SharedStateLock* state) {
   return std::string(*folder);
 }
 
-storage::SnoozePair current_snooze_pair(shared_state::SharedStateLock* state) {
-  if (!state) return kFallbackSnoozePair;
+MenuMarks current_menu_marks(shared_state::SharedStateLock* state) {
+  if (!state) return kFallbackMarks;
   auto shared = state->lock();
-  if (shared.poisoned()) return kFallbackSnoozePair;
-  return storage::effective_snooze_pair(shared->store.data);
+  if (shared.poisoned()) return kFallbackMarks;
+  return menu_marks(shared->store.data);
 }
 
 std::uint8_t test_alarm_level(shared_state::SharedStateLock* state) {

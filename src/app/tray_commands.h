@@ -32,8 +32,8 @@ void report_warning(shared_state::SharedStateLock* state, std::string text);
 // The folder that holds state.json, or nothing without a readable state.
 std::optional<std::string> state_folder(shared_state::SharedStateLock* state);
 
-// The pair whose menu item carries the check mark (kFallbackSnoozePair without a state).
-storage::SnoozePair current_snooze_pair(shared_state::SharedStateLock* state);
+// The settings whose menu items carry the check mark (kFallbackMarks without a state).
+MenuMarks current_menu_marks(shared_state::SharedStateLock* state);
 // The level the test sound plays at: alarm_volume_percent, or 100 without a state.
 std::uint8_t test_alarm_level(shared_state::SharedStateLock* state);
 

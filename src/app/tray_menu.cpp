@@ -60,4 +60,18 @@ std::optional<std::uint16_t> checked_snooze_command(storage::SnoozePair pair) {
   return std::nullopt;
 }
 
+MenuMarks menu_marks(const storage::AppData& data) {
+  return {data.alarm_lead_minutes, storage::tone_level_in_range(data.alarm_volume_percent),
+          storage::effective_snooze_pair(data)};
+}
+
+bool is_checked(const TrayMenuEntry& entry, const MenuMarks& marks) {
+  switch (entry.action) {
+    case TrayAction::set_lead_minutes: return entry.value == marks.lead_minutes;
+    case TrayAction::set_tone_level: return entry.value == marks.tone_level;
+    case TrayAction::set_snooze: return checked_snooze_command(marks.snooze) == entry.id;
+    default: return false;
+  }
+}
+
 }  // namespace velmot::app

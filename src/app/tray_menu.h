@@ -1,5 +1,6 @@
-// The tray menu as data: its items in order, what each command does, and which snooze item
-// carries the check mark. The Win32 side builds the popup menu from this and dispatches on it.
+// The tray menu as data: its items in order, what each command does, and which items carry the
+// check mark: those of the lead time, the tone level and the snooze pair in effect. The Win32
+// side builds the popup menu from this and dispatches on it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <span>
 
 #include "storage/alarm_settings.h"
+#include "storage/app_data.h"
 
 namespace velmot::app {
 
@@ -43,5 +45,18 @@ const TrayMenuEntry* find_tray_command(std::uint16_t id);
 inline constexpr storage::SnoozePair kFallbackSnoozePair{5, 10};
 // The snooze item whose pair equals `pair`, or none when no item matches.
 std::optional<std::uint16_t> checked_snooze_command(storage::SnoozePair pair);
+
+// The alarm settings in effect, as the alarm uses them.
+struct MenuMarks {
+  std::uint32_t lead_minutes = 0;  // as stored
+  std::uint8_t tone_level = 0;     // tone_level_in_range
+  storage::SnoozePair snooze;      // effective_snooze_pair
+  bool operator==(const MenuMarks&) const = default;
+};
+// The marks of a new installation's settings, but for its snooze pair kFallbackSnoozePair.
+inline constexpr MenuMarks kFallbackMarks{5, 70, kFallbackSnoozePair};
+MenuMarks menu_marks(const storage::AppData& data);
+// Whether `entry` carries the check mark: a lead time, tone level or snooze pair in effect.
+bool is_checked(const TrayMenuEntry& entry, const MenuMarks& marks);
 
 }  // namespace velmot::app

@@ -18,14 +18,14 @@ void open_tray_menu(HWND window) {
   os::UniqueMenu menu(CreatePopupMenu());
   if (!menu) return;
 
-  const std::optional<std::uint16_t> checked =
-      checked_snooze_command(current_snooze_pair(shared_state::global_shared_state()));
+  const MenuMarks marks = current_menu_marks(shared_state::global_shared_state());
   const bool starts_at_sign_in = sign_in_start_enabled();
   for (const TrayMenuEntry& e : tray_menu_entries()) {
     if (e.action == TrayAction::separator) {
       AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
     } else {
-      const bool check = checked == e.id || (e.action == TrayAction::toggle_sign_in_start && starts_at_sign_in);
+      const bool check =
+          is_checked(e, marks) || (e.action == TrayAction::toggle_sign_in_start && starts_at_sign_in);
       const UINT flags = MF_STRING | (check ? MF_CHECKED : MF_UNCHECKED);
       AppendMenuW(menu.get(), flags, e.id, os::widen(e.text).c_str());
     }

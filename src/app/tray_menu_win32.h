@@ -5,7 +5,7 @@
 
 namespace velmot::app {
 
-// Builds the tray menu with the current check mark, tracks it at the cursor and posts the
+// Builds the tray menu with the current check marks, tracks it at the cursor and posts the
 // chosen command to `window` once the menu has gone.
 void open_tray_menu(HWND window);
 

@@ -99,7 +99,7 @@ TEST_F(TrayCommands, APoisonedLockChangesNothing) {
   EXPECT_EQ(data.alarm_volume_percent, 70);
   EXPECT_EQ(data.alarm_snooze_short_minutes, 5u);
   EXPECT_TRUE(data.calendar_events.empty());
-  EXPECT_EQ(current_snooze_pair(state_.get()), kFallbackSnoozePair);
+  EXPECT_EQ(current_menu_marks(state_.get()), kFallbackMarks);
   EXPECT_EQ(test_alarm_level(state_.get()), 100);
   EXPECT_EQ(state_folder(state_.get()), std::nullopt);
 }
@@ -107,7 +107,7 @@ TEST_F(TrayCommands, APoisonedLockChangesNothing) {
 TEST_F(TrayCommands, WithoutSharedStateNothingHappens) {
   set_alarm_lead_minutes(nullptr, 30, kNow);
   add_quick_reminder(nullptr, 15, kNow);
-  EXPECT_EQ(current_snooze_pair(nullptr), kFallbackSnoozePair);
+  EXPECT_EQ(current_menu_marks(nullptr), kFallbackMarks);
   EXPECT_EQ(test_alarm_level(nullptr), 100);
   EXPECT_EQ(state_folder(nullptr), std::nullopt);
 }
@@ -118,14 +118,15 @@ TEST_F(TrayCommands, DataFolderIsTheFolderOfTheStateFile) {
   EXPECT_EQ(state_folder(state_.get()), std::nullopt);
 }
 
-TEST_F(TrayCommands, MenuReadsTheEffectivePairAndTheToneLevel) {
+TEST_F(TrayCommands, MenuReadsTheSettingsInEffectAndTheToneLevel) {
   {
     auto shared = state_->lock();
     shared->store.data.alarm_snooze_short_minutes = 90;
     shared->store.data.alarm_snooze_long_minutes = 200;
     shared->store.data.alarm_volume_percent = 0;
+    shared->store.data.alarm_lead_minutes = 15;
   }
-  EXPECT_EQ(current_snooze_pair(state_.get()), (storage::SnoozePair{60, 120}));
+  EXPECT_EQ(current_menu_marks(state_.get()), (MenuMarks{15, 1, storage::SnoozePair{60, 120}}));
   EXPECT_EQ(test_alarm_level(state_.get()), 0);  // the tone itself counts 0 as 1
 }
 

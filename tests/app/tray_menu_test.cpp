@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "storage/app_data.h"
 
@@ -98,6 +99,40 @@ INSTANTIATE_TEST_SUITE_P(TrayMenu, EffectiveSnooze, testing::ValuesIn(kSnoozeCas
                          [](const testing::TestParamInfo<SnoozeCase>& i) { return std::string(i.param.name); });
 
 TEST(TrayMenu, FallbackPairChecksFiveTen) { EXPECT_EQ(checked_snooze_command(kFallbackSnoozePair), 1023); }
+
+// One item of each group at most carries the mark: the one of the setting in effect.
+TEST(TrayMenu, CheckMarksFollowTheLeadTimeToneLevelAndSnoozePairInEffect) {
+  struct Case {
+    std::uint32_t lead;
+    std::uint8_t tone;
+    std::uint32_t snooze_short, snooze_long;
+    std::vector<std::uint16_t> checked;
+  };
+  const Case cases[] = {
+      {5, 70, 5, 10, {1015, 1023}},          // a new installation: 70 % has no item
+      {30, 100, 60, 120, {1018, 1022, 1027}},
+      {10, 255, 10, 20, {1016, 1022, 1024}},  // a level above 100 plays at 100
+      {7, 0, 5, 15, {}},                      // 0 plays at 1 %; no item for 7 minutes or 5 / 15
+      {15, 25, 15, 30, {1017, 1019, 1025}},
+  };
+  for (const Case& c : cases) {
+    storage::AppData data;
+    data.alarm_lead_minutes = c.lead;
+    data.alarm_volume_percent = c.tone;
+    data.alarm_snooze_short_minutes = c.snooze_short;
+    data.alarm_snooze_long_minutes = c.snooze_long;
+    std::vector<std::uint16_t> checked;
+    for (const TrayMenuEntry& e : tray_menu_entries()) {
+      if (is_checked(e, menu_marks(data))) checked.push_back(e.id);
+    }
+    EXPECT_EQ(checked, c.checked) << c.lead << " " << int{c.tone};
+  }
+  std::vector<std::uint16_t> fallback;
+  for (const TrayMenuEntry& e : tray_menu_entries()) {
+    if (is_checked(e, kFallbackMarks)) fallback.push_back(e.id);
+  }
+  EXPECT_EQ(fallback, (std::vector<std::uint16_t>{1015, 1023}));
+}
 
 }  // namespace
 }  // namespace velmot::app

@@ -415,17 +415,24 @@ Pixels open_and_capture_tray_menu(HWND window, const std::string& png_path = {})
   return pixels;
 }
 
-// Item positions without separators: 15 is "Snooze options: 5 / 10 minutes", 19 "60 / 120".
+// Item positions without separators, from 0: 6 to 9 are the lead times 5, 10, 15 and 30
+// minutes, 10 to 13 the tone levels 25 % to 100 %, 15 "Snooze options: 5 / 10 minutes", 19
+// "60 / 120".
 struct CheckMarkCase {
   int stored_short, stored_long;
+  const char* lead_and_tone;  // JSON fields, or ""
   std::vector<int> checked;
 };
 
-TEST_F(VelmotE2E, TrayMenuChecksTheSnoozePairInEffect) {
-  const CheckMarkCase cases[] = {{5, 15, {}}, {0, 0, {}}, {90, 200, {19}}};
+TEST_F(VelmotE2E, TrayMenuChecksTheLeadTimeToneLevelAndSnoozePairInEffect) {
+  const CheckMarkCase cases[] = {{5, 15, "", {6}},
+                                 {0, 0, R"(,"alarm_lead_minutes":30,"alarm_volume_percent":0)", {9}},
+                                 {90, 200, R"(,"alarm_lead_minutes":15,"alarm_volume_percent":200)", {8, 13, 19}}};
   for (const CheckMarkCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.stored_short) + " / " + std::to_string(c.stored_long));
-    write_state(state_with_snooze(c.stored_short, c.stored_long));
+    std::string state = state_with_snooze(c.stored_short, c.stored_long);
+    state.insert(state.size() - 1, c.lead_and_tone);
+    write_state(state);
     VelmotProcess velmot(dir_.path(), own_profile());
     HWND window = velmot.find_window(L"QuorlinMessageWindow");
     ASSERT_NE(window, nullptr) << velmot.error_output();
@@ -444,7 +451,7 @@ TEST_F(VelmotE2E, TrayMenuChecksTheSnoozePairInEffect) {
       // Choosing a pair of the menu moves the mark there.
       PostMessageW(window, WM_COMMAND, 1023, 0);
       ASSERT_TRUE(state_becomes([](const storage::AppData& d) { return d.alarm_snooze_long_minutes == 10; }));
-      EXPECT_EQ(checked_menu_items(open_and_capture_tray_menu(window)), std::vector<int>{15});
+      EXPECT_EQ(checked_menu_items(open_and_capture_tray_menu(window)), (std::vector<int>{c.checked.front(), 15}));
     }
     PostMessageW(window, WM_COMMAND, 1004, 0);
     EXPECT_EQ(velmot.wait_exit(), std::optional<DWORD>(0));
