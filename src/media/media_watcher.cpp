@@ -16,19 +16,33 @@ namespace {
 // cloud_tick with its outcome noted for the watcher's own warning; false when it failed. The
 // check does nothing until a minute after its last run, so only a run shows that an earlier
 // failure has passed.
-bool cloud_check(shared_state::SharedState& shared, WatcherMemory& memory) {
+bool cloud_check(shared_state::SharedState& shared, WatcherMemory& memory, const storage::CloudReadAhead* read_ahead) {
   const storage::MonotonicMs last_run = shared.store.last_cloud_pull;
-  const Status checked = storage::cloud_tick(shared.store);
+  const Status checked = storage::cloud_tick(shared.store, read_ahead);
   if (!checked || shared.store.last_cloud_pull != last_run) {
     note_outcome(shared.warning, memory.own_warning, WarningCause::cloud_check, checked);
   }
   return checked.ok();
 }
 
-void cloud_step(shared_state::SharedStateLock& state, WatcherMemory& memory) {
+// The cloud folder's files, read with the lock released when the check or a save of this pass
+// may read them: meanwhile the panel, the alarm worker and the others keep the lock.
+std::optional<storage::CloudReadAhead> read_cloud_ahead(shared_state::SharedStateLock& state,
+                                                        const WatchServices& services) {
+  std::optional<std::string> folder;
+  {
+    auto shared = state.lock();
+    if (shared.poisoned()) return std::nullopt;
+    folder = storage::cloud_folder_due(shared->store);
+  }
+  if (!folder) return std::nullopt;
+  return storage::read_cloud_ahead(*folder, services.read_cloud_file);
+}
+
+void cloud_step(shared_state::SharedStateLock& state, WatcherMemory& memory, const storage::CloudReadAhead* read_ahead) {
   auto shared = state.lock();
   if (shared.poisoned()) return;
-  cloud_check(*shared, memory);
+  cloud_check(*shared, memory, read_ahead);
 }
 
 void publish_not_detected(shared_state::SharedStateLock& state) {
@@ -108,13 +122,14 @@ void publish(shared_state::SharedStateLock& state, const storage::MediaProgress&
 }
 
 void record_progress(shared_state::SharedStateLock& state, WatcherMemory& memory, storage::MediaProgress record,
-                     std::uint64_t now_ms) {
+                     std::uint64_t now_ms, const storage::CloudReadAhead* read_ahead) {
   auto shared = state.lock();
   if (shared.poisoned()) return;
-  if (!cloud_check(*shared, memory)) return;
+  if (!cloud_check(*shared, memory, read_ahead)) return;
   if (!store_record(shared->store.data.media, std::move(record))) return;
   shared->store.data.updated_at_ms = now_ms;
-  note_outcome(shared->warning, memory.own_warning, WarningCause::save, storage::save_state(shared->store));
+  note_outcome(shared->warning, memory.own_warning, WarningCause::save,
+               storage::save_state(shared->store, read_ahead));
 }
 
 }  // namespace
@@ -132,7 +147,9 @@ WatchServices portable_watch_services() {
 }
 
 void watch_pass(shared_state::SharedStateLock& state, WatcherMemory& memory, const WatchServices& services) {
-  cloud_step(state, memory);
+  const std::optional<storage::CloudReadAhead> ahead = read_cloud_ahead(state, services);
+  const storage::CloudReadAhead* read_ahead = ahead ? &*ahead : nullptr;
+  cloud_step(state, memory, read_ahead);
   const PlayerPoll poll = poll_player(services.player);
   switch (poll.outcome) {
     case PollOutcome::not_detected:
@@ -159,7 +176,7 @@ void watch_pass(shared_state::SharedStateLock& state, WatcherMemory& memory, con
   if (services.repaint) services.repaint();
 
   if (is_recordable(item, path) && should_record(memory, changed, sample.position_ms, sample.state_code)) {
-    record_progress(state, memory, std::move(record), services.now_ms());
+    record_progress(state, memory, std::move(record), services.now_ms(), read_ahead);
     memory.recorded_key = item.key;
     memory.recorded_path = path.value_or("");
     memory.recorded_position_ms = sample.position_ms;

@@ -16,6 +16,7 @@
 #include "media/watch_policy.h"
 #include "os/result.h"
 #include "shared_state/signals.h"
+#include "storage/cloud_state.h"
 
 namespace velmot::media {
 
@@ -34,6 +35,8 @@ struct WatchServices {
   std::function<std::uint64_t()> now_ms;
   std::function<void()> repaint;  // asks the panel to paint again
   std::function<void(std::chrono::milliseconds)> sleep;
+  // Reads the cloud folder's files, with the state lock released.
+  storage::CloudFileRead read_cloud_file = storage::read_cloud_file;
 };
 
 // The portable services (title paths, posters, tags, covers, clocks, sleep); the player's

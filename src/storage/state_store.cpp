@@ -97,13 +97,13 @@ Result<bool> write_state_if_changed(StateStore& store, std::optional<std::uint64
   return true;
 }
 
-Status save_state(StateStore& store) {
+Status save_state(StateStore& store, const CloudReadAhead* read_ahead) {
   const std::uint64_t now = store.clocks.now_ms();
   drop_expired_tombstones(store.data.calendar_event_tombstones, now);
   Result<bool> written = write_state_if_changed(store, now);
   if (!written) return written.error();
   if (*written) store.cloud_dirty = true;
-  if (cloud_interval_passed(store, store.last_cloud_write)) return sync_cloud_state(store);
+  if (cloud_interval_passed(store, store.last_cloud_write)) return sync_cloud_state(store, read_ahead);
   return {};
 }
 

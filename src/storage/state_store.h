@@ -27,6 +27,8 @@ struct StoreClocks {
 };
 StoreClocks system_clocks();
 
+struct CloudReadAhead;  // cloud_state.h
+
 struct StateStore {
   std::string state_path;                   // data folder joined with state.json
   std::string device_id;                    // this computer's name in the cloud folder
@@ -65,7 +67,8 @@ Status write_document(const std::string& path, const AppData& data);
 // store last wrote; then nothing is written and the document keeps the time of the file. Drops
 // the tombstones past their horizon first. When 60 seconds have passed since the last cloud pass
 // began, also runs one. On a failed write the in-memory state stays for the next save.
-Status save_state(StateStore& store);
+// `read_ahead` serves the cloud pass (cloud_state.h).
+Status save_state(StateStore& store, const CloudReadAhead* read_ahead = nullptr);
 
 // The file of `feed_ids`: kFeedIdsFileName beside state.json (never in the cloud folder).
 std::string feed_ids_path(const StateStore& store);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "media/episode_cases.h"
 #include "os/os.h"
 #include "shared_state/shared_state.h"
+#include "storage/cloud_state.h"
 #include "storage/media_keys.h"
 #include "storage/state_store.h"
 #include "test_support/temp_dir.h"
@@ -456,6 +459,57 @@ TEST_F(Watcher, ACloudFailureStaysShownUntilACloudCheckRunsThrough) {
   check_due();
   pass();
   EXPECT_EQ(warning(), std::nullopt);
+}
+
+// On Windows 10 and 11 the first read of an online-only OneDrive file downloads it, which can
+// take seconds. The watcher reads the other computers' files with the lock released: a save on
+// another thread goes through while such a read lasts, and what was read is merged as ever.
+TEST_F(Watcher, ASlowReadOfAnotherComputersFileHoldsNoSaveMeanwhile) {
+  const std::string cloud = dir_.file("OneDrive") + os::kPathSeparator + "Quorlin";
+  const std::string devices = cloud + os::kPathSeparator + "devices";
+  ASSERT_TRUE(os::create_directories(devices).ok());
+  const std::string other = devices + os::kPathSeparator + "device-" + std::string(64, 'a') + ".json";
+  storage::AppData remote;
+  remote.updated_at_ms = kStartWallMs;
+  remote.settings_updated_at_ms = kStartWallMs;
+  remote.alarm_lead_minutes = 45;
+  ASSERT_TRUE(storage::write_document(other, remote).ok());
+  {
+    auto shared = state_->lock();
+    shared->store.cloud_folder = cloud;
+    shared->store.last_cloud_pull = static_cast<storage::MonotonicMs>(mono_ms_) - 2 * storage::kCloudIntervalMs;
+  }
+
+  // The other computer's file takes until the save below is done to read (at most half a
+  // minute, so that a read under the lock shows as a failure instead of a hang).
+  std::promise<void> reading, saved;
+  std::shared_future<void> save_done = saved.get_future().share();
+  bool saved_during_read = false;
+  services_.read_cloud_file = [&](const std::string& path) {
+    if (path == other) {
+      reading.set_value();
+      saved_during_read = save_done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+    return storage::read_cloud_file(path);
+  };
+  std::thread watcher([&] { watch_pass(*state_, memory_, services_); });
+  reading.get_future().wait();
+  {
+    auto shared = state_->lock();
+    storage::MediaProgress film;
+    film.key = "file:c:\\films\\a.mkv";
+    film.title = "a.mkv";
+    film.updated_at_ms = wall_ms_;
+    shared->store.data.media[film.key] = film;
+    EXPECT_TRUE(storage::save_state(shared->store).ok());
+  }
+  saved.set_value();
+  watcher.join();
+
+  EXPECT_TRUE(saved_during_read);
+  auto shared = state_->lock();
+  EXPECT_EQ(shared->store.data.alarm_lead_minutes, 45u);  // merged as ever
+  EXPECT_EQ(shared->store.data.media.count("file:c:\\films\\a.mkv"), 1u);
 }
 
 // Whatever the watcher records is already in the form that normalising the stored map gives at
