@@ -110,6 +110,11 @@ void run_panel_image_preparer(PanelImages& images) {
       .stamp = file_stamp,
       .decode = decode_panel_image,
       .repaint = shared_state::request_repaint,
+      .panel_shown =
+          [] {
+            const HWND panel = static_cast<HWND>(shared_state::panel_window.load(std::memory_order_acquire));
+            return panel && IsWindowVisible(panel);
+          },
   };
   while (images.wait_for_work()) {
     // Started for the pass and ended after it: GDI+ keeps a thread and its codecs while it runs,

@@ -112,6 +112,18 @@ void PanelImages::stop() {
   woken_.notify_all();
 }
 
+bool PanelImages::stopped() const {
+  const std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+bool PanelImages::wanted_changed(const std::vector<ImageSlot>& slots) {
+  const std::lock_guard lock(mutex_);
+  if (last_wanted_ == slots) return false;
+  last_wanted_ = slots;
+  return true;
+}
+
 PanelImages& panel_images() {
   static PanelImages images;
   return images;
@@ -122,10 +134,11 @@ std::size_t prepare_panel_images(PanelImages& images, const ImagePreparerService
   const std::optional<ShelfPictures> pictures = services.pictures();
   if (!pictures || view.dpi <= 0) return 0;
   const WantedImages wanted = wanted_images(*pictures, view);
+  if (!images.wanted_changed(wanted.slots) && !services.panel_shown()) return 0;
   images.keep_only(wanted.slots);
   std::size_t decoded = 0;
   bool on_screen_changed = false;
-  for (std::size_t i = 0; i < wanted.slots.size(); ++i) {
+  for (std::size_t i = 0; i < wanted.slots.size() && !images.stopped(); ++i) {
     if (i == wanted.on_screen && on_screen_changed) {
       services.repaint();  // the cards on screen are ready; the neighbours can follow unseen
       on_screen_changed = false;

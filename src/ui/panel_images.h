@@ -101,6 +101,10 @@ class PanelImages {
   // The preparer waits until woken; false once stop() was called.
   bool wait_for_work();
   void stop();
+  // Looked at between pictures: a stop ends the pass.
+  bool stopped() const;
+  // Remembers the slots of this pass; true when they differ from those of the previous one.
+  bool wanted_changed(const std::vector<ImageSlot>& slots);
 
  private:
   struct Entry {
@@ -111,6 +115,7 @@ class PanelImages {
   std::condition_variable woken_;
   std::vector<Entry> entries_;  // oldest first
   PanelView view_;
+  std::vector<ImageSlot> last_wanted_;
   bool wake_ = false;
   bool stopped_ = false;
 };
@@ -127,10 +132,16 @@ struct ImagePreparerServices {
   std::function<ImageHandle(const ImageSlot& slot)> decode;
   // Asked once the pictures on screen are ready.
   std::function<void()> repaint;
+  // Whether the panel is on the screen now.
+  std::function<bool()> panel_shown;
 };
 
 // One pass: decodes what the view wants that is not kept at its file's stamp, shown cards first,
-// and drops everything else. Returns the number of images decoded.
+// and drops everything else. While the panel is hidden, a pass looks at the files only when the
+// pictures it would show are others than at the previous pass (a new poster or cover, another
+// row): the watcher wakes the preparer every two seconds, and the files may lie on a share that
+// answers slowly. A stop ends the pass between two pictures. Returns the number of images
+// decoded.
 std::size_t prepare_panel_images(PanelImages& images, const ImagePreparerServices& services);
 
 // The pictures of the shared state, for ImagePreparerServices::pictures.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <future>
 #include <thread>
 
 namespace velmot::ui {
@@ -63,6 +67,8 @@ class Preparer : public testing::Test {
     return {
         .pictures = [this]() -> std::optional<ShelfPictures> { return shelves_; },
         .stamp = [this](const std::string& path) -> std::optional<FileStamp> {
+          ++checks_;
+          if (during_check_) during_check_(path);
           const auto it = files_.find(path);
           if (it == files_.end()) return std::nullopt;
           return FileStamp{10, it->second};
@@ -73,6 +79,7 @@ class Preparer : public testing::Test {
           return std::make_shared<FakeImage>(static_cast<std::size_t>(slot.width * slot.height * 4));
         },
         .repaint = [this] { log_.push_back("repaint"); },
+        .panel_shown = [this] { return shown_; },
     };
   }
   void files_for(const ShelfPictures& p) {
@@ -85,6 +92,9 @@ class Preparer : public testing::Test {
   std::optional<ShelfPictures> shelves_ = pictures(30);
   std::map<std::string, std::uint64_t> files_;
   std::vector<std::string> log_;
+  bool shown_ = true;
+  int checks_ = 0;  // file stamps asked for
+  std::function<void(const std::string& path)> during_check_;
 };
 
 TEST_F(Preparer, APassDecodesWhatIsMissingAndTheNextNothing) {
@@ -122,6 +132,50 @@ TEST_F(Preparer, AChangedFileAWheelStepOrAnotherScaleDecodeOnlyWhatTheyChange) {
   EXPECT_EQ(pass(), 13u);
   EXPECT_EQ(images_.usage().images, 13u) << "the pictures at 96 DPI went";
   EXPECT_EQ(images_.usage().bytes, 7u * 168 * 168 * 4 + 6u * 144 * 174 * 4);
+}
+
+// The watcher wakes the preparer every two seconds. With the panel hidden, a pass checks the
+// files only when a picture it would show has another path.
+TEST_F(Preparer, WithThePanelHiddenOnlyANewPictureLeadsToFileChecks) {
+  shown_ = false;
+  files_for(*shelves_);
+  EXPECT_EQ(pass(), 12u);  // the first pass prepares the pictures for the first click
+  EXPECT_EQ(checks_, 12);
+  for (int wake = 0; wake < 30; ++wake) pass();  // a minute of the watcher's wakes
+  EXPECT_EQ(checks_, 12) << "no file checks while nobody looks and nothing new is to be shown";
+
+  shelves_->posters.insert(shelves_->posters.begin(), "p-new");  // a new series starts playing
+  files_["p-new"] = 1;
+  log_.clear();
+  EXPECT_EQ(pass(), 1u);
+  EXPECT_EQ(log_, (std::vector<std::string>{"p-new", "repaint"}));
+  EXPECT_EQ(checks_, 12 + 12);
+
+  shown_ = true;  // shown: every wake looks at the files again, a rewritten one is seen
+  files_["p2"] = 2;
+  EXPECT_EQ(pass(), 1u);
+  EXPECT_EQ(checks_, 12 + 12 + 12);
+}
+
+// Exit comes while a picture's file is being checked on a share that answers slowly: the pass
+// ends after that check, instead of going through every other picture first.
+TEST_F(Preparer, AStopEndsThePassBetweenPictures) {
+  files_for(*shelves_);
+  std::promise<void> checking;
+  during_check_ = [&](const std::string& path) {
+    if (path != "p0") return;
+    checking.set_value();
+    std::this_thread::sleep_for(std::chrono::seconds(5));  // the slow file service
+  };
+  std::thread preparer([&] { pass(); });
+  checking.get_future().wait();
+  const auto stop = std::chrono::steady_clock::now();
+  images_.stop();
+  preparer.join();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stop).count();
+  std::printf("from the stop to the end of the pass, with one check of 5 s under way: %.2f s\n", seconds);
+  EXPECT_EQ(checks_, 1);
+  EXPECT_EQ(log_, (std::vector<std::string>{"p0", "repaint"})) << "the checked picture is still decoded, no other";
 }
 
 TEST_F(Preparer, AMissingFileIsDroppedAndABrokenOneIsNotTriedAgainUntilItChanges) {
