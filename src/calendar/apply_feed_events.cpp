@@ -25,7 +25,10 @@ Status apply_feed_events(storage::StateStore& store, storage::CalendarSource sou
       if (incoming.contains(id)) continue;
       const auto stored = data.calendar_events.find(id);
       if (stored == data.calendar_events.end() || stored->second.source != source) continue;
-      data.calendar_event_tombstones[id] = now;
+      // Later than the copy it removes, whichever clock stamped that copy (the server's
+      // LAST-MODIFIED, another computer's import or answer): a mark at this computer's plain time
+      // could lose to it, and the next pull would bring the copy back from a device file.
+      data.calendar_event_tombstones[id] = storage::stamp_after(stored->second.updated_at_ms, now);
       data.calendar_events.erase(stored);
     }
   }

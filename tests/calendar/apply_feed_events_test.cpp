@@ -9,6 +9,7 @@
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/app_data_json.h"
+#include "storage/cloud_state.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
@@ -282,6 +283,29 @@ TEST_F(ApplyFeedEventsShared, ImportCloudPassAndImportAgainLeaveNoTombstone) {
     EXPECT_EQ(own_file().calendar_event_tombstones.count("ical-x"), 0u);
     EXPECT_EQ(own_file().calendar_events.count("ical-x"), 1u);
   }
+}
+
+// This computer's clock stands 5 minutes behind the feed's server: the edit is stamped with the
+// server's LAST-MODIFIED, ahead of this clock, and the cancellation comes 3 minutes later. The
+// mark must win over the copy that the own device file still holds when the next pass merges it.
+TEST_F(ApplyFeedEventsShared, ACancellationWinsOverTheCopyStampedByTheServersClockAhead) {
+  CalendarEvent edited = event("ical-x");
+  edited.updated_at_ms = now_ + 60'000 + 5 * 60'000;
+  minute_with({edited, event("ical-y")});
+  ASSERT_EQ(own_file().calendar_events.at("ical-x").updated_at_ms, edited.updated_at_ms);
+  now_ += 2 * 60'000;
+  mono_ += 2 * 60'000;
+  minute_with({event("ical-y")});  // cancelled; the pass merges the own file before it writes it
+  for (int minute = 0; minute < 60; ++minute) {
+    SCOPED_TRACE(minute);
+    EXPECT_FALSE(store_.data.calendar_events.contains("ical-x"));
+    EXPECT_GT(store_.data.calendar_event_tombstones.at("ical-x"), edited.updated_at_ms);
+    mono_ += 60'000;
+    now_ += 60'000;
+    ASSERT_TRUE(storage::cloud_tick(store_).ok());
+    minute_with({event("ical-y")});
+  }
+  EXPECT_FALSE(own_file().calendar_events.contains("ical-x"));
 }
 
 TEST_F(ApplyFeedEvents, FailedSaveIsReturnedAndTheMergeStaysInMemory) {
