@@ -34,19 +34,10 @@ std::optional<DueAlarm> next_due_alarm(const storage::EventMap& events, std::uin
   return DueAlarm{best->first, best->second.title, scheduled_ms(best->second), best->second.source};
 }
 
-bool forget_ended_events(storage::AppData& data, std::uint64_t now, std::uint64_t deleted_at) {
-  bool removed = false;
-  for (auto it = data.calendar_events.begin(); it != data.calendar_events.end();) {
-    if (os::add_saturating(it->second.end_ms, kForgetAfterMs) < now) {
-      data.calendar_event_tombstones[it->first] = deleted_at;
-      it = data.calendar_events.erase(it);
-      removed = true;
-    } else {
-      ++it;
-    }
-  }
-  if (removed) data.updated_at_ms = deleted_at;
-  return removed;
+bool forget_ended_events(storage::AppData& data, std::uint64_t now, std::uint64_t saved_at) {
+  if (!storage::drop_ended_events(data.calendar_events, now)) return false;
+  data.updated_at_ms = saved_at;
+  return true;
 }
 
 }  // namespace velmot::alarm

@@ -40,8 +40,10 @@ struct DueAlarm {
 // The due event with the smallest moment; between equal moments the first in the map's order.
 std::optional<DueAlarm> next_due_alarm(const storage::EventMap& events, std::uint32_t lead_minutes, std::uint64_t now);
 
-// Removes every event that ended more than a day before `now` and marks its id deleted at
-// `deleted_at` (also the document's updated_at_ms). True when any was removed.
-bool forget_ended_events(storage::AppData& data, std::uint64_t now, std::uint64_t deleted_at);
+// Removes every event that ended more than a day before `now`, without a deletion mark: every
+// computer forgets ended events by the same rule and drops copies of them on arrival
+// (calendar_horizon.h), while a mark stamped by a clock ahead would delete upcoming events on
+// every other computer. Sets the document's updated_at_ms to `saved_at`; true when any was removed.
+bool forget_ended_events(storage::AppData& data, std::uint64_t now, std::uint64_t saved_at);
 
 }  // namespace velmot::alarm

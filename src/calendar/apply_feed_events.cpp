@@ -4,10 +4,20 @@
 #include <set>
 #include <string>
 
-#include "os/saturating.h"
 #include "storage/event_answers.h"
+#include "storage/stamp_trust.h"
 
 namespace velmot::calendar {
+
+namespace {
+
+// Everything the feed says about the occurrence is as stored; answers and stamps aside.
+bool same_content(const storage::CalendarEvent& stored, const storage::CalendarEvent& incoming) {
+  return storage::same_alarm_times(stored, incoming) && stored.title == incoming.title &&
+         stored.provider_event_id == incoming.provider_event_id;
+}
+
+}  // namespace
 
 Status apply_feed_events(storage::StateStore& store, storage::CalendarSource source,
                          const std::vector<storage::CalendarEvent>& events) {
@@ -33,22 +43,28 @@ Status apply_feed_events(storage::StateStore& store, storage::CalendarSource sou
     }
   }
 
+  // The server's clock is believed as far as another computer's is (stamp_trust.h).
+  const std::uint64_t trusted = storage::trusted_until(now);
   for (const storage::CalendarEvent& e : events) {
     if (e.source != source) continue;
     storage::CalendarEvent merged = e;
+    const std::uint64_t feed_stamp = std::min(e.updated_at_ms, trusted);
     if (const auto stored = data.calendar_events.find(e.id); stored != data.calendar_events.end()) {
       const storage::CalendarEvent& previous = stored->second;
       if (storage::same_alarm_times(previous, e)) {
         storage::keep_answers(merged, previous);
-        merged.updated_at_ms = std::max(previous.updated_at_ms, e.updated_at_ms);
       } else {
         merged.alarm_acknowledged = false;
         merged.snooze_until_ms.reset();
-        merged.updated_at_ms =
-            std::max({os::add_saturating(previous.updated_at_ms, std::uint64_t{1}), now, e.updated_at_ms});
       }
+      // What did not change keeps its stamp, however the feed's own time moved, unless no other
+      // computer believes that stamp (this clock stood far ahead when it was given); a change is
+      // stamped after the copy it replaces, so it wins on every computer.
+      merged.updated_at_ms = same_content(previous, e) && previous.updated_at_ms <= trusted
+                                 ? previous.updated_at_ms
+                                 : std::max(storage::stamp_after(previous.updated_at_ms, now), feed_stamp);
     } else {
-      merged.updated_at_ms = std::max(now, e.updated_at_ms);
+      merged.updated_at_ms = std::max(now, feed_stamp);
     }
     data.calendar_event_tombstones.erase(e.id);
     data.calendar_events.insert_or_assign(e.id, std::move(merged));

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "os/saturating.h"
+#include "storage/stamp_trust.h"
 
 namespace velmot::storage {
 
 std::uint64_t stamp_after(std::uint64_t previous, std::uint64_t now_ms) {
-  return std::max(now_ms, os::add_saturating(previous, std::uint64_t{1}));
+  return std::max(now_ms, os::add_saturating(std::min(previous, trusted_until(now_ms)), std::uint64_t{1}));
 }
 
 void touch_settings(AppData& data, std::uint64_t now_ms) {

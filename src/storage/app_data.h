@@ -77,8 +77,10 @@ struct AppData {
 };
 
 // The time of a local change that replaces a record stamped `previous`: the larger of `now_ms`
-// and `previous` plus 1 (saturating), so that the change wins over what it replaced on every
-// computer even while this computer's clock stands behind the one that stamped it.
+// and `previous` plus 1, so that the change wins over what it replaced on every computer even
+// while this computer's clock stands behind the one that stamped it. A `previous` beyond what
+// this clock believes (stamp_trust.h) counts as that bound: no computer takes such a copy in,
+// and a change stamped after it would itself be held back, or would never expire as a mark.
 std::uint64_t stamp_after(std::uint64_t previous, std::uint64_t now_ms);
 
 // Records a local change of one of the four alarm settings: settings_updated_at_ms becomes

@@ -21,9 +21,12 @@ bool merge_media(MediaMap& local, const MediaMap& remote) {
   return changed;
 }
 
-bool merge_tombstones(AppData& local, const TombstoneMap& remote) {
+bool merge_tombstones(AppData& local, const TombstoneMap& remote, std::uint64_t trusted) {
   bool changed = false;
   for (const auto& [id, time] : remote) {
+    // Held back until this clock reaches it: a mark from a clock far ahead would otherwise delete
+    // the event here, and keep it deleted, long after that clock was put right.
+    if (time > trusted) continue;
     const auto event = local.calendar_events.find(id);
     // The event was imported or changed after this deletion: the mark is spent. Storing it would
     // only have the next import remove it again and the next merge bring it back, every minute.
@@ -43,7 +46,7 @@ bool merge_tombstones(AppData& local, const TombstoneMap& remote) {
   return changed;
 }
 
-bool merge_events(AppData& local, const AppData& remote) {
+bool merge_events(AppData& local, const AppData& remote, std::uint64_t trusted) {
   bool changed = false;
   for (const auto& [id, event] : remote.calendar_events) {
     // A record filed under another id would break the map's invariant; such a copy is not ours.
@@ -51,6 +54,21 @@ bool merge_events(AppData& local, const AppData& remote) {
     const auto tombstone = local.calendar_event_tombstones.find(id);
     if (tombstone != local.calendar_event_tombstones.end() && tombstone->second >= event.updated_at_ms) continue;
     const auto mine = local.calendar_events.find(id);
+    // A copy stamped beyond what this clock believes: an event new here is taken at once, its
+    // time lowered to the bound; otherwise it is held back until this clock reaches its time,
+    // as a mark is, and only its answers, which need no stamp to hold, are taken now.
+    if (event.updated_at_ms > trusted) {
+      if (mine == local.calendar_events.end() && tombstone == local.calendar_event_tombstones.end()) {
+        CalendarEvent lowered = event;
+        lowered.updated_at_ms = trusted;
+        local.calendar_events.emplace(id, std::move(lowered));
+        changed = true;
+      } else if (mine != local.calendar_events.end() && same_alarm_times(mine->second, event) &&
+                 keep_answers(mine->second, event)) {
+        changed = true;
+      }
+      continue;
+    }
     if (mine != local.calendar_events.end() && mine->second.updated_at_ms >= event.updated_at_ms) {
       if (same_alarm_times(mine->second, event) && keep_answers(mine->second, event)) changed = true;
       continue;
@@ -68,9 +86,9 @@ bool merge_events(AppData& local, const AppData& remote) {
   return changed;
 }
 
-bool merge_settings(AppData& local, const AppData& remote) {
+bool merge_settings(AppData& local, const AppData& remote, std::uint64_t trusted) {
   const std::uint64_t remote_time = settings_time(remote);
-  if (remote_time <= local.settings_updated_at_ms) return false;
+  if (remote_time <= local.settings_updated_at_ms || remote_time > trusted) return false;
   local.alarm_lead_minutes = lead_minutes_in_range(remote.alarm_lead_minutes);
   local.alarm_volume_percent = tone_level_in_range(remote.alarm_volume_percent);
   const SnoozePair snooze = effective_snooze_pair(remote);
@@ -97,12 +115,12 @@ AppData cloud_view(const AppData& data) {
   return view;
 }
 
-bool merge_remote_state(AppData& local, const AppData& remote) {
+bool merge_remote_state(AppData& local, const AppData& remote, std::uint64_t trusted) {
   bool changed = merge_media(local.media, remote.media);
-  changed = merge_tombstones(local, remote.calendar_event_tombstones) || changed;
-  changed = merge_events(local, remote) || changed;
-  changed = merge_settings(local, remote) || changed;
-  if (remote.updated_at_ms > local.updated_at_ms) {
+  changed = merge_tombstones(local, remote.calendar_event_tombstones, trusted) || changed;
+  changed = merge_events(local, remote, trusted) || changed;
+  changed = merge_settings(local, remote, trusted) || changed;
+  if (remote.updated_at_ms > local.updated_at_ms && remote.updated_at_ms <= trusted) {
     local.updated_at_ms = remote.updated_at_ms;
     changed = true;
   }

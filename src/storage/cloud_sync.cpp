@@ -9,6 +9,7 @@
 #include "storage/atomic_file.h"
 #include "storage/calendar_horizon.h"
 #include "storage/cloud_merge.h"
+#include "storage/stamp_trust.h"
 
 namespace velmot::storage {
 
@@ -74,7 +75,7 @@ bool merge_cloud_file(AppData& local, const std::string& path, std::uint64_t now
   // What this computer has let go of stays gone, whatever another computer still holds.
   drop_expired_tombstones(view.calendar_event_tombstones, now_ms);
   drop_ended_events(view.calendar_events, now_ms);
-  return merge_remote_state(local, view);
+  return merge_remote_state(local, view, trusted_until(now_ms));
 }
 
 // Writes `bytes` unless the file holds them already (`held`, as last read).

@@ -69,7 +69,8 @@ TEST(NextDueAlarm, SmallestMomentFirstAndTheMapOrderBetweenEqualOnes) {
   EXPECT_EQ(next_due_alarm(events, 5, kTen), (DueAlarm{"b", "Event b", kTen}));
 }
 
-TEST(ForgetEndedEvents, MoreThanADayAfterTheEndWithATombstone) {
+// Without a mark: a clock ahead would otherwise delete upcoming events on every computer.
+TEST(ForgetEndedEvents, MoreThanADayAfterTheEndWithoutAMark) {
   const std::uint64_t now = kTen + 3 * kHour;
   storage::AppData data;
   data.updated_at_ms = 7;
@@ -79,7 +80,7 @@ TEST(ForgetEndedEvents, MoreThanADayAfterTheEndWithATombstone) {
   ASSERT_TRUE(forget_ended_events(data, now, now + 5));
   EXPECT_EQ(data.calendar_events.count("old"), 0u);
   EXPECT_EQ(data.calendar_events.size(), 2u);
-  EXPECT_EQ(data.calendar_event_tombstones, (storage::TombstoneMap{{"old", now + 5}}));
+  EXPECT_TRUE(data.calendar_event_tombstones.empty());
   EXPECT_EQ(data.updated_at_ms, now + 5);
 
   EXPECT_FALSE(forget_ended_events(data, now, now + 9));

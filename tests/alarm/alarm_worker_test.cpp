@@ -317,7 +317,8 @@ TEST_F(AlarmPass, EventsEndedMoreThanADayAgoAreForgottenAndSaved) {
   EXPECT_EQ(pass(), PassEnd::sleep);
   const storage::AppData saved = stored();
   EXPECT_EQ(saved.calendar_events.count("old"), 0u);
-  EXPECT_EQ(saved.calendar_event_tombstones.at("old"), now_);
+  EXPECT_TRUE(saved.calendar_event_tombstones.empty());
+  EXPECT_EQ(saved.updated_at_ms, now_);
   EXPECT_EQ(saved.calendar_events.count("kept"), 1u);
   EXPECT_EQ(repaints_, 1);
   EXPECT_TRUE(rings_.empty());

@@ -13,11 +13,13 @@
 #include "alarm/alarm_answer.h"
 #include "alarm/alarm_schedule.h"
 #include "calendar/apply_feed_events.h"
+#include "calendar/ical/ical_import.h"
 #include "os/os.h"
 #include "os/path.h"
 #include "storage/alarm_settings.h"
 #include "storage/cloud_state.h"
 #include "storage/state_store.h"
+#include "test_support/ics_text.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
@@ -102,6 +104,22 @@ class TwoComputers : public testing::Test {
     ASSERT_TRUE(storage::save_state(c.store).ok());
   }
 
+  // The alarm worker's pass that forgets ended events.
+  void forget(Computer& c) {
+    set_clocks(c);
+    if (forget_ended_events(c.store.data, c.wall, c.wall)) {
+      ASSERT_TRUE(storage::save_state(c.store).ok());
+    }
+  }
+
+  // The sync pass on the feed's text, imported over the window around the computer's own time.
+  void import_text(Computer& c, const std::string& text) {
+    set_clocks(c);
+    Result<std::vector<CalendarEvent>> events = calendar::ical::import_calendar_feed(text, CalendarSource::outlook, c.wall);
+    ASSERT_TRUE(events.ok()) << events.error().text;
+    import(c, *events);
+  }
+
   static bool acknowledged(const Computer& c, const std::string& id) {
     const auto it = c.store.data.calendar_events.find(id);
     return it != c.store.data.calendar_events.end() && it->second.alarm_acknowledged;
@@ -171,12 +189,15 @@ TEST_P(TwoComputersClocks, OneComputersFeedLeavesTheOthersEventsAndAnswersAlone)
     EXPECT_TRUE(acknowledged(*c, "ical-b1")) << "the acknowledgement of b1 is lost";
   }
 
-  // What leaves a feed is still removed everywhere.
+  // What leaves a feed is still removed everywhere: at once where the clocks stand within the
+  // margin of each other, and for clocks further apart once the later one's mark is believed.
   minute_passes();
   import(b, {feed_b[0]});
   tick(b);
-  minute_passes();
-  tick(a);
+  for (int minute = 0; minute <= 10; ++minute) {
+    minute_passes();
+    tick(a);
+  }
   EXPECT_FALSE(a.store.data.calendar_events.contains("ical-b2"));
   EXPECT_EQ(a.store.data.calendar_event_tombstones.count("ical-b2"), 1u);
 }
@@ -249,6 +270,73 @@ TEST_F(TwoComputers, AnAnswerOutlivesTheOldTimesStampedByAClockAhead) {
     EXPECT_TRUE(acknowledged(*c, "ical-x"));
   }
 }
+
+// A feed of `count` one-hour meetings two hours apart from `first`, in UTC.
+std::string meetings_feed(std::uint64_t first, int count) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t start = first + static_cast<std::uint64_t>(i) * 2 * 3'600'000;
+    text += "BEGIN:VEVENT\r\nUID:meeting-" + std::to_string(i) + "\r\nSUMMARY:Meeting " + std::to_string(i) +
+            "\r\nDTSTART:" + test_support::ics_utc(start) + "\r\nDTEND:" + test_support::ics_utc(start + 3'600'000) +
+            "\r\nEND:VEVENT\r\n";
+  }
+  return text + "END:VCALENDAR\r\n";
+}
+
+struct ClockAhead {
+  const char* name;
+  std::int64_t ahead_ms;
+};
+const ClockAhead kAhead[] = {
+    {"AYear", 365 * 86'400'000LL},
+    {"TwoDays", 2 * 86'400'000LL},
+};
+class TwoComputersOneAhead : public TwoComputers, public testing::WithParamInterface<ClockAhead> {};
+
+// The desktop's clock runs ahead for an hour: by that clock tomorrow's meetings ended long ago
+// and lie before its import window. The laptop keeps all of them and rings for them, and so does
+// the desktop once its clock is right again.
+TEST_P(TwoComputersOneAhead, NoUpcomingEventIsLostToIt) {
+  Computer& a = start("DESKTOP", 0);
+  Computer& b = start("LAPTOP", 0);
+  const std::uint64_t first = kStart + 20 * 3'600'000;
+  const std::string feed = meetings_feed(first, 5);
+  for (int minute = 0; minute < 3; ++minute) {
+    minute_passes();
+    import_text(a, feed);
+    tick(a);
+    tick(b);
+  }
+  ASSERT_EQ(b.store.data.calendar_events.size(), 5u);
+
+  a.clock_offset_ms = GetParam().ahead_ms;
+  for (int minute = 0; minute < 60; ++minute) {
+    minute_passes();
+    forget(a);
+    import_text(a, feed);
+    tick(a);
+    tick(b);
+    ASSERT_EQ(b.store.data.calendar_events.size(), 5u) << "minute " << minute;
+  }
+  a.clock_offset_ms = 0;
+  for (int minute = 0; minute < 5; ++minute) {
+    minute_passes();
+    forget(a);
+    import_text(a, feed);
+    tick(a);
+    tick(b);
+  }
+  for (const Computer* c : {&a, &b}) {
+    SCOPED_TRACE(c->name);
+    EXPECT_EQ(c->store.data.calendar_events.size(), 5u);
+    const std::optional<DueAlarm> due =
+        next_due_alarm(c->store.data.calendar_events, c->store.data.alarm_lead_minutes, first);
+    ASSERT_TRUE(due.has_value());
+    EXPECT_EQ(due->title, "Meeting 0");
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Alarm, TwoComputersOneAhead, testing::ValuesIn(kAhead),
+                         [](const testing::TestParamInfo<ClockAhead>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace velmot::alarm

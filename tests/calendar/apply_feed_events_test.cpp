@@ -10,6 +10,7 @@
 #include "os/path.h"
 #include "storage/app_data_json.h"
 #include "storage/cloud_state.h"
+#include "storage/stamp_trust.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
@@ -65,9 +66,11 @@ struct ChangeCase {
   const char* name;
   std::function<void(CalendarEvent&)> change;
   bool keeps_answers;
+  bool restamped = true;
 };
 
 const ChangeCase kChanges[] = {
+    {"Nothing", [](CalendarEvent&) {}, true, false},
     {"TitleOnly", [](CalendarEvent& e) { e.title = "Standup (moved room)"; }, true},
     {"ProviderIdOnly", [](CalendarEvent& e) { e.provider_event_id = "other"; }, true},
     {"StartByOneMinute", [](CalendarEvent& e) { e.start_ms += 60'000; }, false},
@@ -94,12 +97,13 @@ TEST_P(ApplyFeedEventsChange, AnswersSurviveOnlyWhenTheTimesStay) {
   if (c.keeps_answers) {
     EXPECT_TRUE(merged.alarm_acknowledged);
     EXPECT_EQ(merged.snooze_until_ms, kNow + 600'000);
-    EXPECT_EQ(merged.updated_at_ms, kNow + 5);  // the larger of the stored and the incoming time
   } else {
     EXPECT_FALSE(merged.alarm_acknowledged);
     EXPECT_EQ(merged.snooze_until_ms, std::nullopt);
-    EXPECT_EQ(merged.updated_at_ms, kNow + 6);  // beyond the stored time even with the clock behind
   }
+  // Nothing new keeps the stored time; a change is stamped after it even with the clock behind,
+  // so that it wins on every computer.
+  EXPECT_EQ(merged.updated_at_ms, c.restamped ? kNow + 6 : kNow + 5);
   EXPECT_EQ(saved().calendar_events.at("ical-a"), merged);
 }
 
@@ -119,14 +123,24 @@ TEST_F(ApplyFeedEvents, ReTimedEventTakesTheNewestOfItsTimes) {
   EXPECT_EQ(store_.data.calendar_events.at("ical-a").updated_at_ms, kNow + 100);
 }
 
-TEST_F(ApplyFeedEvents, StoredTimeAtTheEndOfTimeStaysThere) {
+// A stored time at the end of time (or a feed's, or one from a clock years ahead) counts as the
+// latest this clock believes: what replaces it, and the mark that removes it, can still expire.
+TEST_F(ApplyFeedEvents, StampsBeyondTheTrustedBoundCountAsTheBound) {
+  const std::uint64_t bound = storage::trusted_until(kNow);
   CalendarEvent stored = event("ical-a");
   stored.updated_at_ms = UINT64_MAX;
   store_.data.calendar_events[stored.id] = stored;
+  store_.data.calendar_events["ical-b"] = stored;
+  store_.data.calendar_events["ical-b"].id = "ical-b";
+  store_.feed_ids[CalendarSource::outlook] = {"ical-a", "ical-b"};
   CalendarEvent moved = event("ical-a");
   moved.start_ms += 1;
-  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {moved}).ok());
-  EXPECT_EQ(store_.data.calendar_events.at("ical-a").updated_at_ms, UINT64_MAX);
+  CalendarEvent fresh = event("ical-c");
+  fresh.updated_at_ms = UINT64_MAX;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {moved, fresh}).ok());
+  EXPECT_EQ(store_.data.calendar_events.at("ical-a").updated_at_ms, bound + 1);
+  EXPECT_EQ(store_.data.calendar_events.at("ical-c").updated_at_ms, bound);
+  EXPECT_EQ(store_.data.calendar_event_tombstones.at("ical-b"), bound + 1);
 }
 
 TEST_F(ApplyFeedEvents, NewEventIsStampedNoEarlierThanNow) {

@@ -1,4 +1,5 @@
 #include "storage/app_data.h"
+#include "storage/stamp_trust.h"
 
 #include <cstdint>
 #include <limits>
@@ -32,7 +33,10 @@ const TouchCase kTouchCases[] = {
     {"ClockAhead", 1000, 5000, 5000},
     {"ClockBehindStillRaisesByOne", 9000, 5000, 9001},
     {"ClockEqualRaisesByOne", 5000, 5000, 5001},
-    {"Saturates", std::numeric_limits<std::uint64_t>::max(), 5, std::numeric_limits<std::uint64_t>::max()},
+    // A time beyond what this clock believes counts as that bound, so the largest value never
+    // makes a time that cannot be passed.
+    {"BeyondTheTrustedBound", 5000 + kClockMarginMs + 1, 5000, 5000 + kClockMarginMs + 1},
+    {"LargestValue", std::numeric_limits<std::uint64_t>::max(), 5000, 5000 + kClockMarginMs + 1},
 };
 class TouchSettings : public testing::TestWithParam<TouchCase> {};
 TEST_P(TouchSettings, RaisesSettingsTimeAndStampsNow) {

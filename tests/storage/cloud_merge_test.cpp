@@ -284,6 +284,46 @@ TEST(MergeDocumentTime, GrowsToTheNewestSeen) {
   EXPECT_EQ(local.updated_at_ms, 11u);
 }
 
+// What another computer stamped beyond this clock's bound waits until the clock reaches it; the
+// answers of a held-back copy are taken at once, without its stamp, and an event new here at once
+// at the bound.
+TEST(MergeHoldBack, StampsBeyondTheTrustedBoundWaitForThisClock) {
+  constexpr std::uint64_t kAhead = 1'000'000;
+  AppData local;
+  local.updated_at_ms = 50;
+  put(local, event("gone", 100));
+  CalendarEvent answered = event("e", 100);
+  put(local, answered);
+  AppData remote;
+  remote.updated_at_ms = kAhead;
+  remote.settings_updated_at_ms = kAhead;
+  remote.alarm_lead_minutes = 30;
+  remote.calendar_event_tombstones["gone"] = kAhead;
+  put(remote, event("new", kAhead));
+  answered.updated_at_ms = kAhead;
+  answered.alarm_acknowledged = true;
+  put(remote, answered);
+
+  AppData held = local;
+  EXPECT_TRUE(merge_remote_state(held, remote, kAhead - 1));
+  EXPECT_TRUE(held.calendar_events.contains("gone"));
+  EXPECT_TRUE(held.calendar_event_tombstones.empty());
+  EXPECT_EQ(held.calendar_events.at("new").updated_at_ms, kAhead - 1);  // new here: taken at the bound
+  EXPECT_TRUE(held.calendar_events.at("e").alarm_acknowledged);
+  EXPECT_EQ(held.calendar_events.at("e").updated_at_ms, 100u);
+  EXPECT_EQ(held.alarm_lead_minutes, 5u);
+  EXPECT_EQ(held.settings_updated_at_ms, 0u);
+  EXPECT_EQ(held.updated_at_ms, 50u);
+  EXPECT_FALSE(merge_remote_state(held, remote, kAhead - 1));
+
+  EXPECT_TRUE(merge_remote_state(held, remote, kAhead));
+  EXPECT_FALSE(held.calendar_events.contains("gone"));
+  EXPECT_EQ(held.calendar_events.at("new").updated_at_ms, kAhead);
+  EXPECT_EQ(held.calendar_events.at("e").updated_at_ms, kAhead);
+  EXPECT_EQ(held.alarm_lead_minutes, 30u);
+  EXPECT_EQ(held.updated_at_ms, kAhead);
+}
+
 // Random states over a few ids and close times, so that equal times, tombstones meeting events
 // and settings races all occur. A record's content follows from its id and time, as it does for
 // copies of one version; local states hold no event that their own tombstone covers, and no
