@@ -5,6 +5,7 @@
 
 #include "alarm/alarm_schedule.h"
 #include "os/saturating.h"
+#include "storage/stamp_trust.h"
 
 namespace velmot::alarm {
 
@@ -36,7 +37,11 @@ bool apply_alarm_answer(storage::AppData& data, std::string_view id, std::uint64
                    storage::kSnoozeMinutesLowest, storage::kSnoozeLongHighest);
     event.snooze_until_ms = os::add_saturating(now, std::uint64_t{minutes} * 60'000u);
   }
-  event.updated_at_ms = storage::stamp_after(event.updated_at_ms, now);
+  // Just after the copy it answers, not at this clock's time: a mark that removed that copy is
+  // itself later than it (stamp_after), so an answer given before the mark arrived never wins
+  // over the mark and brings the event back. The answer needs no later stamp to hold; the merge
+  // keeps it on every copy with the same times (event_answers.h).
+  event.updated_at_ms = os::add_saturating(std::min(event.updated_at_ms, storage::trusted_until(now)), std::uint64_t{1});
   data.updated_at_ms = now;
   return true;
 }

@@ -32,9 +32,11 @@ AlarmAnswer answer_of_box(BoxResult result, bool closed_by_closer);
 
 // Writes the answer given at `now` into the event `id`: a snooze sets snooze_until_ms to `now`
 // plus the chosen length (limited to 1 to 120 minutes), an acknowledgement sets
-// alarm_acknowledged and clears the snooze; both stamp the event as settings are stamped (the
-// later of `now` and its previous time plus 1, so the answer wins over the copy it answered also
-// when that copy was stamped by a clock ahead of ours) and the document with `now`.
+// alarm_acknowledged and clears the snooze; both stamp the event just after its previous time
+// (so the answer wins over the copy it answered, whichever clock stamped that, yet never over a
+// mark that removed that copy; a previous time beyond what this clock believes counts as that
+// bound, stamp_trust.h) and the document with `now`. The snooze time stays absolute: a snooze
+// given on a computer whose clock runs ahead rings that much later on the others.
 // False, changing nothing, for an interrupted box, for an event that no longer exists, and for
 // one whose scheduled time is no longer `shown_scheduled_ms`, the time the box showed: a sync
 // moved the occurrence (it keeps its id) while the box was open, and the answer was given to the

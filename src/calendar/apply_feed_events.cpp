@@ -66,7 +66,13 @@ Status apply_feed_events(storage::StateStore& store, storage::CalendarSource sou
     } else {
       merged.updated_at_ms = std::max(now, feed_stamp);
     }
-    data.calendar_event_tombstones.erase(e.id);
+    if (const auto mark = data.calendar_event_tombstones.find(e.id); mark != data.calendar_event_tombstones.end()) {
+      // A believed mark later than the occurrence's own stamp was made after this copy: by a
+      // computer whose window no longer holds it, say, with its clock hours ahead. Clearing it
+      // would only have the next pull put it back, and rewrite the state every minute.
+      if (mark->second > merged.updated_at_ms && mark->second <= trusted) continue;
+      data.calendar_event_tombstones.erase(mark);
+    }
     data.calendar_events.insert_or_assign(e.id, std::move(merged));
   }
 

@@ -4,6 +4,10 @@
 
 namespace velmot::storage {
 
+bool past_mark_horizon(const AppData& document, std::uint64_t now_ms) {
+  return os::add_saturating(document.updated_at_ms, kTombstoneKeptMs) < now_ms;
+}
+
 bool drop_expired_tombstones(TombstoneMap& tombstones, std::uint64_t now_ms) {
   return std::erase_if(tombstones, [now_ms](const auto& entry) {
            return os::add_saturating(entry.second, kTombstoneKeptMs) < now_ms;

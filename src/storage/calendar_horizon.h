@@ -14,6 +14,12 @@ namespace velmot::storage {
 inline constexpr std::uint64_t kTombstoneKeptMs = 60ull * 86'400'000;
 inline constexpr std::uint64_t kEndedEventKeptMs = 86'400'000;
 
+// True when the document was last saved more than kTombstoneKeptMs before `now_ms`: the marks of
+// what was deleted since may be gone everywhere, so its events could come back. Such a file (a
+// computer switched off for months) is left out of every pull, though not deleted, until its
+// computer writes it again.
+bool past_mark_horizon(const AppData& document, std::uint64_t now_ms);
+
 // Removes the tombstones whose time lies more than kTombstoneKeptMs before `now_ms`; true when
 // any was removed. A tombstone from a clock ahead of ours is kept until it is as old.
 bool drop_expired_tombstones(TombstoneMap& tombstones, std::uint64_t now_ms);

@@ -1,5 +1,8 @@
 #include "storage/cloud_merge.h"
 
+#include <string>
+
+#include "os/os.h"
 #include "storage/alarm_settings.h"
 #include "storage/event_answers.h"
 #include "storage/media_keys.h"
@@ -46,6 +49,28 @@ bool merge_tombstones(AppData& local, const TombstoneMap& remote, std::uint64_t 
   return changed;
 }
 
+// A digest of what the feed or the user made of the event, answers and stamp aside: between two
+// copies with the same stamp every computer keeps the one with the greater digest, so that all
+// reach the same copy.
+os::Sha256Digest content_digest(const CalendarEvent& e) {
+  std::string content = e.title;
+  for (const std::uint64_t n : {e.start_ms, e.end_ms, e.alarm_at_ms.value_or(0), std::uint64_t{e.alarm_at_ms.has_value()},
+                                std::uint64_t{e.all_day}, static_cast<std::uint64_t>(e.source),
+                                std::uint64_t{e.provider_event_id.has_value()}}) {
+    content += '\0';
+    content += std::to_string(n);
+  }
+  content += '\0';
+  content += e.provider_event_id.value_or("");
+  return os::sha256(content);
+}
+
+// The stored copy stays: it is newer, or as new and not smaller in content.
+bool local_copy_stays(const CalendarEvent& mine, const CalendarEvent& remote) {
+  if (mine.updated_at_ms != remote.updated_at_ms) return mine.updated_at_ms > remote.updated_at_ms;
+  return content_digest(mine) >= content_digest(remote);
+}
+
 bool merge_events(AppData& local, const AppData& remote, std::uint64_t trusted) {
   bool changed = false;
   for (const auto& [id, event] : remote.calendar_events) {
@@ -69,7 +94,7 @@ bool merge_events(AppData& local, const AppData& remote, std::uint64_t trusted) 
       }
       continue;
     }
-    if (mine != local.calendar_events.end() && mine->second.updated_at_ms >= event.updated_at_ms) {
+    if (mine != local.calendar_events.end() && local_copy_stays(mine->second, event)) {
       if (same_alarm_times(mine->second, event) && keep_answers(mine->second, event)) changed = true;
       continue;
     }

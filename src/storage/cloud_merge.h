@@ -15,7 +15,9 @@ namespace velmot::storage {
 AppData cloud_view(const AppData& data);
 
 // Merges one remote document, already in cloud-view form, into `local`; true when anything in
-// `local` changed. The newer record wins by its time and equal times keep the local one; media
+// `local` changed. The newer record wins by its time; between events of equal time the one with
+// the greater content digest wins, so that every computer keeps the same; other equal times keep
+// the local one; media
 // keep their local paths; a tombstone removes every event not newer than itself and is not kept
 // beside a newer one; two copies of an event whose alarm times agree keep the acknowledgement and
 // the later snooze of either (event_answers.h), whichever wins; settings come with their own time

@@ -5,6 +5,7 @@
 
 #include "os/os.h"
 #include "os/path.h"
+#include "os/saturating.h"
 #include "storage/app_data_json.h"
 #include "storage/atomic_file.h"
 #include "storage/calendar_horizon.h"
@@ -70,7 +71,7 @@ bool merge_cloud_file(AppData& local, const std::string& path, std::uint64_t now
   std::optional<std::string> read = reader(path);
   std::optional<AppData> remote = decode_cloud_document(read);
   if (own) *own = {std::move(read), remote ? std::optional(remote->updated_at_ms) : std::nullopt};
-  if (!remote) return false;
+  if (!remote || past_mark_horizon(*remote, now_ms)) return false;
   AppData view = cloud_view(*remote);
   // What this computer has let go of stays gone, whatever another computer still holds.
   drop_expired_tombstones(view.calendar_event_tombstones, now_ms);
@@ -97,9 +98,10 @@ Status rewrite_cloud_file(const std::string& path, const CloudReader& reader) {
 
 // Writes this computer's view unless its file holds it already. The document time alone is
 // nothing new: no merge of a current document uses it, and while a video that is not shared
-// plays, it is all that would change, every minute.
+// plays, it is all that would change, every minute. Only a time half-way to the mark horizon is
+// renewed, or the other computers would stop merging the file of one that is on but idle.
 Status write_own_file(const std::string& path, AppData view, const OwnFile& held) {
-  if (held.document_time) {
+  if (held.document_time && os::add_saturating(*held.document_time, kTombstoneKeptMs / 2) >= view.updated_at_ms) {
     const std::uint64_t time = view.updated_at_ms;
     view.updated_at_ms = *held.document_time;
     Result<std::string> as_held = encode_app_data(view);

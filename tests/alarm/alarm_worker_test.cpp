@@ -127,7 +127,9 @@ class AlarmAnswered : public AlarmPass, public testing::WithParamInterface<Answe
 
 TEST_P(AlarmAnswered, IsStoredAtTheAnswerTime) {
   const AnswerCase& c = GetParam();
-  add_event(snoozed_until(event("a", kTen, kTen + kHour), kTen - 5 * kMinute));
+  storage::CalendarEvent answered = snoozed_until(event("a", kTen, kTen + kHour), kTen - 5 * kMinute);
+  answered.updated_at_ms = kTen - kHour;
+  add_event(answered);
   answers_ = {c.answer};
   const std::uint64_t answered_at = now_ + 47'000;
   during_box_ = [&] { now_ = answered_at; };  // the user took 47 s
@@ -137,7 +139,8 @@ TEST_P(AlarmAnswered, IsStoredAtTheAnswerTime) {
   EXPECT_EQ(got.snooze_until_ms,
             c.snooze_after_answer ? std::optional(answered_at + *c.snooze_after_answer) : std::nullopt);
   EXPECT_EQ(got.alarm_acknowledged, c.acknowledged);
-  EXPECT_EQ(got.updated_at_ms, answered_at);
+  // Just after the copy it answered: a mark that removed that copy meanwhile wins over it.
+  EXPECT_EQ(got.updated_at_ms, kTen - kHour + 1);
   EXPECT_EQ(data(), stored());
   EXPECT_EQ(warning(), std::nullopt);
   EXPECT_GE(repaints_, 2);  // at the alarm and after the answer

@@ -74,6 +74,17 @@ class TwoComputers : public testing::Test {
     return *computers_.back();
   }
 
+  // The program started again on `c`, from its own state.json.
+  void restart(Computer& c) {
+    EXPECT_TRUE(os::set_env("COMPUTERNAME", c.name).ok());
+    set_clocks(c);
+    Computer* self = &c;
+    Result<storage::StateStore> store = storage::open_store_in(
+        tmp_.file("data-" + c.name), {[self] { return self->wall; }, [self] { return self->mono; }});
+    ASSERT_TRUE(store.ok()) << store.error().text;
+    c.store = std::move(store).value();
+  }
+
   void minute_passes() { now_ += kMinute; }
 
   void set_clocks(Computer& c) const {
@@ -269,6 +280,61 @@ TEST_F(TwoComputers, AnAnswerOutlivesTheOldTimesStampedByAClockAhead) {
     EXPECT_EQ(c->store.data.calendar_events.at("ical-x").start_ms, soon + 3'600'000);
     EXPECT_TRUE(acknowledged(*c, "ical-x"));
   }
+}
+
+// The laptop, its clock a minute ahead, acknowledges the alarm of a meeting that the desktop's
+// feed has just cancelled, before its next pull brings the mark: the answer neither keeps the
+// meeting there nor brings it back on the desktop.
+TEST_F(TwoComputers, AnAnswerGivenBeforeTheMarkArrivedDoesNotReviveTheEvent) {
+  Computer& a = start("DESKTOP", 0);
+  Computer& b = start("LAPTOP", kMinute);
+  const std::uint64_t soon = kStart + 3'600'000;
+  const std::vector<CalendarEvent> both{occurrence("ical-x", soon), occurrence("ical-y", soon)};
+  for (int minute = 0; minute < 2; ++minute) {
+    minute_passes();
+    import(a, both);
+    tick(a);
+    tick(b);
+  }
+  ASSERT_TRUE(b.store.data.calendar_events.contains("ical-x"));
+  minute_passes();
+  import(a, {both[1]});  // cancelled; the desktop's pass shares the mark
+  answer(b, "ical-x", AlarmAnswer::acknowledge);
+  for (int minute = 0; minute < 5; ++minute) {
+    minute_passes();
+    tick(b);
+    tick(a);
+    import(a, {both[1]});
+  }
+  for (const Computer* c : {&a, &b}) {
+    SCOPED_TRACE(c->name);
+    EXPECT_FALSE(c->store.data.calendar_events.contains("ical-x"));
+    EXPECT_EQ(c->store.data.calendar_event_tombstones.count("ical-x"), 1u);
+  }
+}
+
+// The laptop was off for 59 days while the desktop's feed cancelled an event; at its start it
+// holds the event in its own state, due within minutes. The pull of the start merges the mark
+// before any alarm pass can ring for it.
+TEST_F(TwoComputers, BackAfter59DaysTheMarksArriveBeforeTheFirstAlarm) {
+  constexpr std::uint64_t kDay = 86'400'000;
+  Computer& a = start("DESKTOP", 0);
+  Computer& b = start("LAPTOP", 0);
+  const CalendarEvent fair = occurrence("ical-fair", kStart + 59 * kDay + 3'600'000);
+  for (int minute = 0; minute < 2; ++minute) {
+    minute_passes();
+    import(a, {fair});
+    import(b, {fair});
+    tick(a);
+    tick(b);
+  }
+  minute_passes();
+  import(a, {});  // cancelled while the laptop is off
+  now_ += 59 * kDay + 3'600'000 - 3 * kMinute;
+  tick(a);
+  restart(b);
+  EXPECT_FALSE(b.store.data.calendar_events.contains("ical-fair"));
+  EXPECT_EQ(next_due_alarm(b.store.data.calendar_events, b.store.data.alarm_lead_minutes, b.wall), std::nullopt);
 }
 
 // A feed of `count` one-hour meetings two hours apart from `first`, in UTC.

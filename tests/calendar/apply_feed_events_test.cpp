@@ -177,6 +177,36 @@ TEST_F(ApplyFeedEvents, WhatLeftTheFeedIsTombstonedAndComesBackWithoutItsTombsto
   EXPECT_EQ(store_.data.updated_at_ms, kNow + 60'000);
 }
 
+struct MarkCase {
+  const char* name;
+  std::uint64_t mark;
+  bool stays_deleted;
+};
+const MarkCase kMarks[] = {
+    // Made after this copy, by a computer whose window no longer holds the occurrence.
+    {"NewerThanTheImportsStamp", kNow + 5 * 60'000, true},
+    {"OlderThanIt", kNow - 1, false},
+    // From a clock no computer believes: it cannot keep a current event away.
+    {"BeyondTheTrustedBound", kNow + 11 * 60'000, false},
+};
+class ApplyFeedEventsMark : public ApplyFeedEvents, public testing::WithParamInterface<MarkCase> {};
+
+TEST_P(ApplyFeedEventsMark, AnImportClearsOnlyAMarkNotNewerThanItsStamp) {
+  const MarkCase& c = GetParam();
+  store_.data.calendar_event_tombstones["ical-a"] = c.mark;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {event("ical-a")}).ok());
+  EXPECT_EQ(store_.data.calendar_events.contains("ical-a"), !c.stays_deleted);
+  EXPECT_EQ(store_.data.calendar_event_tombstones.contains("ical-a"), c.stays_deleted);
+  if (!c.stays_deleted) return;
+  // The next pass finds nothing new and writes nothing.
+  ASSERT_TRUE(os::write_file(dir_.file("state.json"), "untouched", false).ok());
+  now_ += 60'000;
+  ASSERT_TRUE(apply_feed_events(store_, CalendarSource::outlook, {event("ical-a")}).ok());
+  EXPECT_EQ(*os::read_file(dir_.file("state.json")), "untouched");
+}
+INSTANTIATE_TEST_SUITE_P(Calendar, ApplyFeedEventsMark, testing::ValuesIn(kMarks),
+                         [](const testing::TestParamInfo<MarkCase>& i) { return std::string(i.param.name); });
+
 TEST_F(ApplyFeedEvents, EmptyListClearsOnlyThatFeedAndOtherSourcesInTheListAreIgnored) {
   ASSERT_TRUE(apply_feed_events(store_, CalendarSource::google, {event("ical-g", CalendarSource::google)}).ok());
   store_.data.calendar_events["ical-o"] = event("ical-o");

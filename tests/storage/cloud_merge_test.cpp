@@ -325,8 +325,9 @@ TEST(MergeHoldBack, StampsBeyondTheTrustedBoundWaitForThisClock) {
 }
 
 // Random states over a few ids and close times, so that equal times, tombstones meeting events
-// and settings races all occur. A record's content follows from its id and time, as it does for
-// copies of one version; local states hold no event that their own tombstone covers, and no
+// and settings races all occur. A media item's content follows from its key and time, as it does
+// for copies of one version; an event's title may differ at the same time (an edit the feed did
+// not stamp later). Local states hold no event that their own tombstone covers, and no
 // tombstone beside a newer event of its id (which a merge or an import would have dropped).
 class StateGenerator {
  public:
@@ -342,7 +343,9 @@ class StateGenerator {
     for (int i = 0; i < 4; ++i) {
       const std::string id = "e" + std::to_string(pick(4));
       if (pick(2) == 0) {
-        put(data, event(id, time()));
+        CalendarEvent e = event(id, time());
+        if (pick(2) == 0) e.title += " (room changed)";
+        put(data, e);
       } else {
         data.calendar_event_tombstones[id] = time();
       }

@@ -103,10 +103,10 @@ CalendarEvent event_item(const std::string& id, std::uint64_t updated) {
 }
 
 // A document that another program version or a person left in the folder, with local paths and
-// a video that is not an episode.
+// a video that is not an episode; its items are stamped `time`.
 AppData foreign_document(std::uint64_t time) {
   AppData doc;
-  doc.updated_at_ms = time;
+  doc.updated_at_ms = FakeClocks{}.wall + time;  // saved lately: files older than marks are kept are left out
   MediaProgress book;
   book.key = "audio:the hobbit:chapter 01";
   book.title = "The Hobbit";
@@ -422,6 +422,28 @@ TEST_F(CloudSyncTest, OldTombstonesAndEndedEventsFromOtherComputersStayOut) {
   EXPECT_EQ(a.store.data.calendar_events.count("ended-a-day-ago"), 1u);
   EXPECT_EQ(a.store.data.calendar_events.count("upcoming"), 1u);
   EXPECT_EQ(file_document(a.own_file).calendar_event_tombstones, a.store.data.calendar_event_tombstones);
+}
+
+// A computer switched off for longer than marks are kept: the event cancelled meanwhile lies in
+// its old file, and no mark is left anywhere to hold it off. The file stays, unmerged.
+TEST_F(CloudSyncTest, AFileOlderThanTheMarkHorizonIsLeftOutButKept) {
+  constexpr std::uint64_t kDay = 86'400'000;
+  Computer& a = start("DESKTOP");
+  const std::uint64_t now = a.clock.wall + kCloudIntervalMs;
+  ASSERT_TRUE(os::create_directories(devices).ok());
+  for (const std::uint64_t days : {61, 59}) {
+    AppData off;
+    off.updated_at_ms = now - days * kDay;
+    off.calendar_events["fair-" + std::to_string(days)] = event_item("fair-" + std::to_string(days), 10);
+    write(os::path_join(devices, "device-" + std::string(64, days == 61 ? 'a' : 'b') + ".json"),
+          *encode_app_data(off));
+  }
+  const std::string old_file = read(os::path_join(devices, "device-" + std::string(64, 'a') + ".json"));
+  minute_passes();
+  tick(a);
+  EXPECT_EQ(a.store.data.calendar_events.count("fair-61"), 0u);
+  EXPECT_EQ(a.store.data.calendar_events.count("fair-59"), 1u);
+  EXPECT_EQ(read(os::path_join(devices, "device-" + std::string(64, 'a') + ".json")), old_file);
 }
 
 TEST_F(CloudSyncTest, SavesWithinAMinuteOfAPassTouchNoCloudFile) {
