@@ -1,10 +1,12 @@
 #include "app/tray_icon_win32.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <string>
 
+#include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 #include "shared_state/signals.h"
 
@@ -32,6 +34,19 @@ void copy_truncated(wchar_t (&target)[N], const std::wstring& text) {
   target[n] = L'\0';
 }
 
+// Velmot's icon at the size of the notification area's small icons at the current scale,
+// rendered from the program's own sizes; Windows' application icon if that fails. Loaded anew at
+// each add, since the scale may have changed with a restart of the shell.
+HICON tray_icon() {
+  static os::UniqueIcon icon;
+  HICON loaded = nullptr;
+  if (SUCCEEDED(LoadIconMetric(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIconId), LIM_SMALL, &loaded))) {
+    icon.reset(loaded);  // the shell keeps a copy of the entry's icon
+    return loaded;
+  }
+  return LoadIconW(nullptr, IDI_APPLICATION);  // shared system icon: never destroyed
+}
+
 }  // namespace
 
 Status add_tray_icon(HWND window) {
@@ -39,7 +54,7 @@ Status add_tray_icon(HWND window) {
   NOTIFYICONDATAW data = icon_entry(window);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = kTrayCallbackMessage;
-  data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);  // shared system icon: never destroyed
+  data.hIcon = tray_icon();
   copy_truncated(data.szTip, L"Velmot - calendar alarms");
   bool added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
   // A shell that announces "TaskbarCreated" may still hold the icon, and then refuses a second

@@ -11,6 +11,8 @@ namespace velmot::app {
 
 inline constexpr UINT kTrayIconId = 1;
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
+// The icon group of velmot.exe's resources (velmot_icon.rc.in).
+inline constexpr WORD kAppIconId = 1;
 
 // Stores `window` in shared_state::tray_window and adds the icon, or updates the entry when the shell still
 // holds it; shared_state::tray_icon_added tells whether the shell has it. Fails with "Windows notification
