@@ -170,7 +170,7 @@ void one_start(shared_state::SharedStateLock& state, const std::string& folder, 
   ui::PanelImages images;
   std::thread preparer([&] { ui::run_panel_image_preparer(images); });
   Target target(dpi);
-  const os::UniqueGdiObject font = os::font_for_dpi(dpi);
+  const os::UniqueGdiObject font = os::panel_font(dpi);
   const ui::PanelView view{dpi, {}};
 
   auto start = Clock::now();

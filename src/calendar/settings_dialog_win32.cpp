@@ -34,7 +34,7 @@ struct Control {
 
 constexpr DWORD kLinkEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD;
 
-// Created in this order, in the boxes below (client units); at 96 DPI no font is set.
+// Created in this order, in the boxes below (client units).
 const Control kControls[] = {
     {L"STATIC", "Outlook calendar · private iCalendar URL", 0, 0},
     {L"EDIT", "", kOutlookEditId, kLinkEditStyle},
@@ -70,7 +70,7 @@ std::string read_edit(HWND edit) {
   return os::narrow(std::wstring_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
-// The font of the controls at the dialog's DPI; none at 96 DPI, where they keep their default.
+// The system's message font at the dialog's DPI, for its controls.
 // It lives until the controls have gone (WM_NCDESTROY).
 os::UniqueGdiObject& dialog_font() {
   static os::UniqueGdiObject font;
@@ -78,7 +78,7 @@ os::UniqueGdiObject& dialog_font() {
 }
 
 LRESULT on_create(HWND window, int dpi) {
-  dialog_font() = os::font_for_dpi(dpi);
+  dialog_font() = os::message_font(dpi);
   HWND edits[2] = {};
   for (std::size_t i = 0; i < std::size(kControls); ++i) {
     const Control& c = kControls[i];
@@ -96,7 +96,7 @@ LRESULT on_create(HWND window, int dpi) {
       return -1;
     }
     os::mark_control(child, i);
-    if (dialog_font()) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font().get()), FALSE);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font().get()), FALSE);
     if (c.id == kOutlookEditId) edits[0] = child;
     if (c.id == kGoogleEditId) edits[1] = child;
   }

@@ -46,7 +46,7 @@ void change_dialog_dpi(HWND dialog, std::span<const ControlBox> boxes, int dpi, 
                        UniqueGdiObject& font) {
   SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  UniqueGdiObject made = font_for_dpi(dpi);
+  UniqueGdiObject made = message_font(dpi);
   lay_out_controls(dialog, boxes, dpi, static_cast<HFONT>(made.get()));
   font = std::move(made);  // the old one is no longer set on any control
 }

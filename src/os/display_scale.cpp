@@ -47,11 +47,17 @@ WindowPlacement place_by_notification_area(int width, int height, int frame, int
   return p;
 }
 
-std::optional<FontSpec> font_at_dpi(const std::string& default_face, int default_weight, bool scalable, int system_dpi,
-                                    const std::string& message_face, int dpi) {
-  if (dpi == kBaseDpi && system_dpi == kBaseDpi) return std::nullopt;
-  return FontSpec{scalable ? default_face : message_face, std::max(1, scaled(kTextHeight, dpi)),
-                  std::max(1, scaled(kTextWidth, dpi)), default_weight};
+int font_height_at_dpi(int height, int font_dpi, int dpi) {
+  if (font_dpi <= 0) font_dpi = kBaseDpi;
+  const std::int64_t scaled_height = (std::int64_t{height < 0 ? -height : height} * dpi * 2 + font_dpi) / (2 * font_dpi);
+  const int magnitude = static_cast<int>(std::max<std::int64_t>(1, scaled_height));
+  return height < 0 ? -magnitude : magnitude;
+}
+
+int panel_font_height(int message_height, int dpi) {
+  // A cell height (positive) is taken as an em of three quarters of it, as Segoe UI's is.
+  const int em = message_height < 0 ? -message_height : message_height * 3 / 4;
+  return -std::max(1, std::min(em, scaled(kTextEm, dpi)));
 }
 
 }  // namespace velmot::os

@@ -3,8 +3,6 @@
 // 120 for 125 %, 144 for 150 % and 192 for 200 %.
 #pragma once
 
-#include <optional>
-#include <string>
 
 namespace velmot::os {
 
@@ -51,28 +49,19 @@ struct WindowPlacement {
 WindowPlacement place_by_notification_area(int width, int height, int frame, int margin, const ScreenRect& monitor,
                                            const ScreenRect& work, int monitor_dpi);
 
-// The default font of a device context at 96 DPI, the System font, for which the windows of this
-// program were laid out: 16 units high (its cell) and 7 wide on average.
+// Texts are laid out in lines of this many units: the cell of the system's message font at its
+// usual size (Segoe UI of 9 points: an em of 12 pixels in a cell of 16 at 96 DPI).
 inline constexpr int kTextHeight = 16;
-inline constexpr int kTextWidth = 7;
+inline constexpr int kTextEm = 12;
 
-// A font to create: `height` is its LOGFONT height (its cell's), `width` its average character
-// width.
-struct FontSpec {
-  std::string face;
-  int height = 0;
-  int width = 0;
-  int weight = 0;
-  bool operator==(const FontSpec&) const = default;
-};
+// A LOGFONT height (negative: the em, positive: the cell) of a font made for `font_dpi`, for text
+// drawn at `dpi`: in proportion, rounded to the nearest pixel, halves away from zero, and never 0
+// (which would ask for the font's default size).
+int font_height_at_dpi(int height, int font_dpi, int dpi);
 
-// The font for text drawn at `dpi` in place of the default font, whose face and weight are given
-// (`scalable`: an outline font, not one of fixed bitmaps) and which was made for `system_dpi`:
-// none at 96 DPI when the default font was made for it; else one of dpi / 96 times the default
-// font's size at 96 DPI, its weight, and its face where that scales, else the system's message
-// font's face. The width is set as well: faces of one name differ in width from system to
-// system, and the layout's slots were measured with the default font.
-std::optional<FontSpec> font_at_dpi(const std::string& default_face, int default_weight, bool scalable,
-                                    int system_dpi, const std::string& message_face, int dpi);
+// The LOGFONT height of the panel's font at `dpi`, from the message font's height there: its size,
+// but no larger than kTextEm units, so that a message font made bigger for the dialogs still
+// keeps to the panel's lines and slots.
+int panel_font_height(int message_height, int dpi);
 
 }  // namespace velmot::os

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "os/utf16_win32.h"
-
 namespace velmot::os {
 
 namespace {
@@ -58,37 +56,58 @@ MonitorArea monitor_area(HMONITOR monitor) {
   return {{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, screen_rect(work)};
 }
 
-UniqueGdiObject font_for_dpi(int dpi) {
-  const HGDIOBJ stock = GetStockObject(SYSTEM_FONT);
+namespace {
+
+// SystemParametersInfoForDpi, which Windows 10 1607 brought; looked up as GetDpiForMonitor is.
+using ParametersForDpiFunction = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+ParametersForDpiFunction parameters_for_dpi() {
+  static const ParametersForDpiFunction function = [] {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<ParametersForDpiFunction>(
+                        reinterpret_cast<void*>(GetProcAddress(user32, "SystemParametersInfoForDpi")))
+                  : nullptr;
+  }();
+  return function;
+}
+
+// lfMessageFont at `dpi`: as Windows makes it for that DPI where it can, else the system DPI's
+// scaled; Segoe UI of 9 points when Windows gives none.
+LOGFONTW message_logfont(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (const ParametersForDpiFunction get = parameters_for_dpi();
+      get && get(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+    return metrics.lfMessageFont;
+  }
   LOGFONTW font{};
-  if (!stock || GetObjectW(stock, sizeof font, &font) != sizeof font) return {};
-  bool scalable = false;
-  if (const HDC screen = GetDC(nullptr)) {
-    const HGDIOBJ previous = SelectObject(screen, stock);
-    TEXTMETRICW metrics{};
-    if (GetTextMetricsW(screen, &metrics)) scalable = (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0;
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
+  int font_dpi = kBaseDpi;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    font = metrics.lfMessageFont;
+    font_dpi = system_dpi();
+  } else {
+    font.lfHeight = -12;
+    font.lfCharSet = DEFAULT_CHARSET;
+    std::wstring(L"Segoe UI").copy(font.lfFaceName, LF_FACESIZE - 1);
   }
-  NONCLIENTMETRICSW nonclient{};
-  nonclient.cbSize = sizeof nonclient;
-  std::string message_face = "Segoe UI";
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof nonclient, &nonclient, 0)) {
-    message_face = narrow(nonclient.lfMessageFont.lfFaceName);
-  }
-  const std::optional<FontSpec> spec = font_at_dpi(narrow(font.lfFaceName), static_cast<int>(font.lfWeight), scalable,
-                                                   system_dpi(), message_face, dpi);
-  if (!spec) return {};
-  LOGFONTW made{};
-  made.lfHeight = spec->height;
-  made.lfWidth = spec->width;
-  made.lfWeight = spec->weight;
-  made.lfCharSet = DEFAULT_CHARSET;
-  made.lfOutPrecision = OUT_TT_PRECIS;
-  made.lfQuality = DEFAULT_QUALITY;
-  const std::wstring face = widen(spec->face);
-  face.copy(made.lfFaceName, LF_FACESIZE - 1);
-  return UniqueGdiObject(CreateFontIndirectW(&made));
+  font.lfHeight = font_height_at_dpi(font.lfHeight, font_dpi, dpi);
+  font.lfWidth = 0;
+  return font;
+}
+
+UniqueGdiObject regular(LOGFONTW font) {
+  font.lfWeight = FW_NORMAL;
+  font.lfItalic = FALSE;
+  return UniqueGdiObject(CreateFontIndirectW(&font));
+}
+
+}  // namespace
+
+UniqueGdiObject message_font(int dpi) { return regular(message_logfont(dpi)); }
+
+UniqueGdiObject panel_font(int dpi) {
+  LOGFONTW font = message_logfont(dpi);
+  font.lfHeight = panel_font_height(font.lfHeight, dpi);
+  return regular(font);
 }
 
 }  // namespace velmot::os

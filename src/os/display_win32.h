@@ -1,5 +1,5 @@
-// What the display scale needs from Windows: the monitors' DPI and work areas, and the default
-// font made for another DPI.
+// What the display scale needs from Windows: the monitors' DPI and work areas, and the system's
+// message font made for a DPI.
 #pragma once
 
 #include <windows.h>
@@ -24,8 +24,10 @@ struct MonitorArea {
 };
 MonitorArea monitor_area(HMONITOR monitor);
 
-// The font for text drawn at `dpi` in place of the device context's default font (font_at_dpi);
-// none when the default font serves as it is.
-UniqueGdiObject font_for_dpi(int dpi);
+// The system's message font (NONCLIENTMETRICS lfMessageFont, what Windows' own dialogs and
+// message boxes use) at `dpi`, in its regular weight: the dialogs' controls' font.
+UniqueGdiObject message_font(int dpi);
+// The message font at `dpi` for the panel's lines (panel_font_height), regular weight.
+UniqueGdiObject panel_font(int dpi);
 
 }  // namespace velmot::os

@@ -31,7 +31,7 @@ class PaintGuard {
   HDC dc_;
 };
 
-// The steps with the panel's font, where it has one of its own at this DPI.
+// The steps with the panel's font (the device context's own where it could not be made).
 void draw_with_font(HDC dc, const std::vector<PaintStep>& steps) {
   const ui::UiThreadState& ui = ui::ui_thread_state();
   const HGDIOBJ previous = ui.panel_font ? SelectObject(dc, ui.panel_font.get()) : nullptr;
@@ -127,7 +127,7 @@ os::WindowPlacement panel_placement(std::optional<int> monitor_dpi) {
 void place_panel(HWND panel, const os::WindowPlacement& placement) {
   ui::UiThreadState& ui = ui::ui_thread_state();
   if (placement.dpi != ui.panel_font_dpi) {
-    ui.panel_font = os::font_for_dpi(placement.dpi);
+    ui.panel_font = os::panel_font(placement.dpi);
     ui.panel_font_dpi = placement.dpi;
   }
   ui.panel_dpi = placement.dpi;

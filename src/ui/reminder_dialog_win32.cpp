@@ -39,7 +39,7 @@ static_assert(std::size(kBoxes) == std::size(kControls));
 constexpr int kTitleEdit = 1;
 constexpr int kMinutesEdit = 3;
 
-// The font of the controls at the dialog's DPI; none at 96 DPI, where they keep their default.
+// The system's message font at the dialog's DPI, for its controls.
 // It lives until the controls have gone (WM_NCDESTROY).
 os::UniqueGdiObject& dialog_font() {
   static os::UniqueGdiObject font;
@@ -47,7 +47,7 @@ os::UniqueGdiObject& dialog_font() {
 }
 
 void create_controls(HWND dialog, int dpi) {
-  dialog_font() = os::font_for_dpi(dpi);
+  dialog_font() = os::message_font(dpi);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   HWND made[std::size(kControls)] = {};
   for (std::size_t i = 0; i < std::size(kControls); ++i) {
@@ -60,7 +60,7 @@ void create_controls(HWND dialog, int dpi) {
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
     if (!made[i]) continue;
     os::mark_control(made[i], i);
-    if (dialog_font()) SendMessageW(made[i], WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font().get()), FALSE);
+    SendMessageW(made[i], WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font().get()), FALSE);
   }
   ui::UiThreadState& ui = ui::ui_thread_state();
   ui.reminder_title_edit = made[kTitleEdit];

@@ -22,8 +22,7 @@ struct UiThreadState {
   // Kept while the panel is hidden; changed only by the wheel.
   ui::PanelOffsets panel_offsets;
   PanelGesture panel_gesture;
-  // The DPI the panel is drawn at, set each time it is placed, and the font for it (none where
-  // the default font serves).
+  // The DPI the panel is drawn at, set each time it is placed, and the font for it.
   int panel_dpi = os::kBaseDpi;
   os::UniqueGdiObject panel_font;
   int panel_font_dpi = 0;  // the DPI panel_font was chosen for; 0 before the first placement

@@ -97,26 +97,41 @@ TEST(PlaceByNotificationArea, ScaledToFitAndNeverBeyondTheWorkAreasLeftOrTopEdge
   EXPECT_EQ(p.y, 50);
 }
 
-TEST(FontAtDpi, TheDefaultFontAt100PercentElseOneOfItsSizeScaled) {
+TEST(FontHeightAtDpi, ScalesTheMessageFontFromTheDpiItWasMadeFor) {
   struct Case {
     const char* name;
-    bool scalable;
-    int system_dpi, dpi;
-    std::optional<FontSpec> want;
+    int height, font_dpi, dpi, want;
   };
   const Case cases[] = {
-      {"100 %", true, 96, 96, std::nullopt},
-      {"150 %", true, 96, 144, FontSpec{"System", 24, 11, 700}},  // 10.5 rounds up
-      {"125 %, a bitmap font", false, 96, 120, FontSpec{"Segoe UI", 20, 9, 700}},
-      {"a system made for 150 %, drawn there", true, 144, 144, FontSpec{"System", 24, 11, 700}},
-      {"a system made for 150 %, drawn at 100 %", false, 144, 96, FontSpec{"Segoe UI", 16, 7, 700}},
-      {"reduced to fit", true, 144, 132, FontSpec{"System", 22, 10, 700}},
-      {"below 100 %", true, 96, 88, FontSpec{"System", 15, 6, 700}},
-      {"200 %", true, 96, 192, FontSpec{"System", 32, 14, 700}},
+      {"9 points at 100 %", -12, 96, 96, -12},
+      {"125 %", -12, 96, 120, -15},
+      {"150 %", -12, 96, 144, -18},
+      {"200 %", -12, 96, 192, -24},
+      {"Wine's 8 points at 125 %, 13.75 rounds to 14", -11, 96, 120, -14},
+      {"a half rounds away from zero", -11, 96, 144, -17},  // 16.5
+      {"made for 150 %, drawn at 100 %", -18, 144, 96, -12},
+      {"a cell height keeps its sign", 16, 96, 144, 24},
+      {"never 0, the font's default size", -1, 96, 48, -1},
+      {"an unknown DPI counts as 100 %", -12, 0, 120, -15},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(font_at_dpi("System", 700, c.scalable, c.system_dpi, "Segoe UI", c.dpi), c.want) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(font_height_at_dpi(c.height, c.font_dpi, c.dpi), c.want) << c.name;
+}
+
+TEST(PanelFontHeight, TheMessageFontsSizeUpToTheLayoutsEm) {
+  struct Case {
+    const char* name;
+    int message_height, dpi, want;
+  };
+  const Case cases[] = {
+      {"Segoe UI of 9 points at 100 %", -12, 96, -12},
+      {"the same at 150 %", -18, 144, -18},
+      {"a smaller message font stays smaller", -11, 96, -11},
+      {"a message font made larger is held to the layout", -16, 96, -12},
+      {"held at 125 % as well", -20, 120, -15},
+      {"a cell height of 16 is an em of 12", 16, 96, -12},
+      {"never 0", 0, 96, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(panel_font_height(c.message_height, c.dpi), c.want) << c.name;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 constexpr Rgb kCard{38, 41, 45};
 constexpr Rgb kSeparator{59, 64, 71};
-constexpr int kTextHeight = 16;  // the default font's, in units
+constexpr int kTextHeight = 16;  // the panel font's cell, in units
 
 std::string date_time(std::uint64_t ms) { return "01/02 " + std::to_string(ms % 24) + ":00"; }
 
