@@ -7,6 +7,7 @@
 #include "os/unique_win32.h"
 #include "os/utf16_win32.h"
 #include "ui/panel_drawing_win32.h"
+#include "ui/picture_crop.h"
 
 namespace velmot::ui {
 
@@ -37,10 +38,11 @@ using OwnedGraphics =
 using OwnedAttributes = std::unique_ptr<Gdiplus::GpImageAttributes,
                                         GdiplusDeleter<Gdiplus::GpImageAttributes, Gdiplus::DllExports::GdipDisposeImageAttributes>>;
 
-// Draws `image` over the whole of `target`. The edge pixels are sampled from mirrored copies
-// of the picture rather than from the transparent outside, so a stretched picture keeps a hard
-// edge instead of fading into what lies under it.
-bool draw_stretched(Gdiplus::GpBitmap* target, Gdiplus::GpImage* image, int width, int height) {
+// Draws `image` over the whole of `target`, filling it with the picture's proportions kept and
+// cut at the centre. The edge pixels are sampled from mirrored copies of the picture rather than
+// from the transparent outside, so the picture keeps a hard edge instead of fading into what lies
+// under it.
+bool draw_filling(Gdiplus::GpBitmap* target, Gdiplus::GpImage* image, int width, int height) {
   using namespace Gdiplus::DllExports;
   Gdiplus::GpGraphics* graphics = nullptr;
   if (GdipGetImageGraphicsContext(target, &graphics) != Gdiplus::Ok) return false;
@@ -55,9 +57,14 @@ bool draw_stretched(Gdiplus::GpBitmap* target, Gdiplus::GpImage* image, int widt
   UINT source_width = 0, source_height = 0;
   GdipGetImageWidth(image, &source_width);
   GdipGetImageHeight(image, &source_height);
-  return GdipDrawImageRectRectI(graphics, image, 0, 0, width, height, 0, 0, static_cast<INT>(source_width),
-                                static_cast<INT>(source_height), Gdiplus::UnitPixel, attributes, nullptr,
-                                nullptr) == Gdiplus::Ok;
+  const std::optional<SourceRect> part =
+      centre_crop(static_cast<int>(source_width), static_cast<int>(source_height), width, height);
+  if (!part) return false;
+  return GdipDrawImageRectRect(graphics, image, 0, 0, static_cast<Gdiplus::REAL>(width),
+                               static_cast<Gdiplus::REAL>(height), static_cast<Gdiplus::REAL>(part->x),
+                               static_cast<Gdiplus::REAL>(part->y), static_cast<Gdiplus::REAL>(part->width),
+                               static_cast<Gdiplus::REAL>(part->height), Gdiplus::UnitPixel, attributes, nullptr,
+                               nullptr) == Gdiplus::Ok;
 }
 
 }  // namespace
@@ -87,7 +94,7 @@ ImageHandle decode_panel_image(const ImageSlot& slot) {
   bool drawn = false;
   {
     const OwnedBitmap owned_target(target);
-    drawn = draw_stretched(target, image, slot.width, slot.height);
+    drawn = draw_filling(target, image, slot.width, slot.height);
   }
   GdiFlush();
   if (!drawn) return nullptr;

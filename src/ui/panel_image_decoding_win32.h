@@ -8,7 +8,7 @@
 
 namespace velmot::ui {
 
-// The image file scaled to the slot's size as a premultiplied 32-bit bitmap, edge to edge; null
+// The image file filling the slot's size (centre_crop) as a premultiplied 32-bit bitmap; null
 // when GDI+ cannot load it. Needs a running GDI+ session.
 ImageHandle decode_panel_image(const ImageSlot& slot);
 

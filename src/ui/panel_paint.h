@@ -34,7 +34,8 @@ struct TextStep {
   int right;  // clipped here: the edge of its card or column
   bool operator==(const TextStep&) const = default;
 };
-// An image file stretched to the rectangle; nothing when the file cannot be loaded.
+// An image file filling the rectangle, its proportions kept (centre_crop); nothing when the file
+// cannot be loaded.
 struct ImageStep {
   std::string path;
   int x, y, width, height;
