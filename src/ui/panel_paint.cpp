@@ -19,7 +19,9 @@ constexpr Rgb kPlaceholder{52, 57, 64};
 constexpr Rgb kCardTitle{231, 236, 240};
 constexpr Rgb kCardDetail{168, 168, 168};
 constexpr Rgb kSeparator{59, 64, 71};
-constexpr Rgb kWarning{119, 119, 76};
+// Every text has at least 4.5:1 contrast against what it is drawn on (WCAG 2.x, level AA).
+constexpr Rgb kWarning{132, 132, 84};
+constexpr Rgb kPlaceholderText{164, 161, 152};  // kMuted, lightened for the placeholder's grey
 
 // U+00B7 MIDDLE DOT.
 constexpr const char* kDot = "\xC2\xB7";
@@ -68,7 +70,7 @@ void picture(Composer& c, int x, const std::optional<std::string>& path, const P
   }
   const int right = x + p.dx + p.size.width;
   c.fill(x + p.dx, p.y, right, p.y + p.size.height, kPlaceholder);
-  c.text(x + p.text_dx, p.text_y, p.missing_text, kMuted, 20, right);
+  c.text(x + p.text_dx, p.text_y, p.missing_text, kPlaceholderText, 20, right);
 }
 
 void now_playing(Composer& c, const PanelSnapshot& s) {

@@ -293,7 +293,7 @@ TEST_F(PanelE2E, PaintsTheShelvesAndTheCalendarWhereTheyBelongAndRepaintsChangeN
   EXPECT_EQ(ink(p, 790, 182 + 36 * 12, 120, 14), ink(p, 790, 199 + 36 * 12, 120, 14));
   EXPECT_NE(ink(p, 790, 182 + 36 * 11, 120, 14), ink(p, 790, 199 + 36 * 11, 120, 14));
 
-  EXPECT_TRUE(has_color(p, 28, 700, 400, 716, 0x77774C)) << "the warning line";
+  EXPECT_TRUE(has_color(p, 28, 700, 400, 716, 0x848454)) << "the warning line";
 
   // A still state repainted 40 times, over twenty seconds or more: every capture is the same picture.
   int differing = 0;

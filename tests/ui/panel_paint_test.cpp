@@ -8,6 +8,7 @@ namespace velmot::ui {
 namespace {
 
 constexpr Rgb kMuted{153, 150, 142};
+constexpr Rgb kPlaceholderText{164, 161, 152};
 constexpr Rgb kCardTitle{231, 236, 240};
 constexpr Rgb kDetail{168, 168, 168};
 
@@ -91,7 +92,7 @@ TEST(ComposePanel, TvCardsWithPosterAndPlaceholderFromTheOffset) {
   EXPECT_EQ(images[1], (ImageStep{"C:\\4.png", 36 + 284, 198, 112, 112}));
   const int x = card_left(1);  // "Three": an empty poster path shows the placeholder
   // Texts keep to the card; the placeholder's to the placeholder.
-  EXPECT_EQ(text_at(steps, x + 18, 244), (TextStep{x + 18, 244, "NO POSTER", kMuted, 20, x + 120}));
+  EXPECT_EQ(text_at(steps, x + 18, 244), (TextStep{x + 18, 244, "NO POSTER", kPlaceholderText, 20, x + 120}));
   EXPECT_EQ(text_at(steps, x + 8, 318), (TextStep{x + 8, 318, "Three", kCardTitle, 20, x + 128}));
   EXPECT_EQ(text_at(steps, x + 8, 338), (TextStep{x + 8, 338, "S01 E02 \xC2\xB7 00:12:34", kDetail, 30, x + 128}));
   const std::vector<FillStep> fills = steps_of<FillStep>(steps);
@@ -120,7 +121,7 @@ TEST(ComposePanel, BookCardsShowTheSummedTimesAndTheStem) {
   const std::vector<PaintStep> steps = paint(s);
   EXPECT_EQ(text_at(steps, 36, 590), (TextStep{36, 590, "The Long Road", kCardTitle, 20, 156}));
   EXPECT_EQ(text_at(steps, 36, 612), (TextStep{36, 612, "01:30:00 / 03:00:00", kDetail, 28, 156}));
-  EXPECT_EQ(text_at(steps, 56, 520), (TextStep{56, 520, "NO COVER", kMuted, 20, 140}));
+  EXPECT_EQ(text_at(steps, 56, 520), (TextStep{56, 520, "NO COVER", kPlaceholderText, 20, 140}));
   EXPECT_EQ(steps_of<ImageStep>(steps), (std::vector<ImageStep>{{"C:\\covers\\c.jpg", 170 + 16, 468, 96, 116}}));
   EXPECT_EQ(steps_of<ProgressStep>(steps), (std::vector<ProgressStep>{{36, 638, 112, 4, 50}, {178, 638, 112, 4, 50}}));
   EXPECT_EQ(text_at(steps, 28, 490).text, "");
@@ -152,7 +153,7 @@ TEST(ComposePanel, CalendarRowsFromTheOffsetWithAllDayAndSourceTags) {
   EXPECT_EQ(text_at(steps, 790, 182 + 36 * 14).text, "");
   EXPECT_EQ(text_at(steps, 790, 195).text, "");  // no empty-calendar lines
   EXPECT_EQ(text_at(steps, 28, 700),
-            (TextStep{28, 700, "Warning: Media file no longer exists: C:\\v.mkv", {119, 119, 76}, 100, 744}));
+            (TextStep{28, 700, "Warning: Media file no longer exists: C:\\v.mkv", {132, 132, 84}, 100, 744}));
 }
 
 }  // namespace
