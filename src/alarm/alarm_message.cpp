@@ -51,7 +51,9 @@ std::string_view source_text(storage::CalendarSource source) {
 
 AlarmBoxText alarm_box_text(std::string_view title, std::string_view scheduled_time, storage::CalendarSource source,
                             storage::SnoozePair snooze, std::uint8_t tone_level) {
-  const auto button = [](std::uint32_t minutes) { return "Snooze " + std::to_string(minutes) + " minutes"; };
+  const auto button = [](std::uint32_t minutes) {
+    return "Snooze " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+  };
   return {safe_alarm_title(title),
           "Scheduled time: " + std::string(scheduled_time) + "\nCalendar: " + std::string(source_text(source)) +
               "\nTone level: " + std::to_string(storage::tone_level_in_range(tone_level)) + "%.",

@@ -43,7 +43,10 @@ TEST(AlarmBoxText, TitleAboveTimeCalendarAndLevelAndButtonsThatSayWhatTheyDo) {
   EXPECT_EQ(text.snooze_short, "Snooze 60 minutes");
   EXPECT_EQ(text.snooze_long, "Snooze 120 minutes");
   EXPECT_EQ(text.fallback_message, alarm_message(" \tStandup\n", "2026-07-01 12:00", {60, 120}, 150));
-  EXPECT_EQ(alarm_box_text("", "x", storage::CalendarSource::local, {1, 2}, 1).main_line, "Calendar event");
+  const AlarmBoxText shortest = alarm_box_text("", "x", storage::CalendarSource::local, {1, 2}, 1);
+  EXPECT_EQ(shortest.main_line, "Calendar event");
+  EXPECT_EQ(shortest.snooze_short, "Snooze 1 minute");
+  EXPECT_EQ(shortest.snooze_long, "Snooze 2 minutes");
   EXPECT_EQ(source_text(storage::CalendarSource::outlook), "Outlook");
   EXPECT_EQ(source_text(storage::CalendarSource::local), "local reminder");
 }
