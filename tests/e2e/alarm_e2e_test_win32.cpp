@@ -280,7 +280,8 @@ TEST_F(AlarmE2E, TheBoxPausesThePlayerAndEachWayOfAnsweringStoresItsAnswerOnEver
     } else {
       EXPECT_EQ(stored.snooze_until_ms, std::nullopt);
     }
-    EXPECT_GE(stored.updated_at_ms, before);
+    // An answer is stamped after the copy it answered, so no newer mark is outrun by it.
+    EXPECT_GT(stored.updated_at_ms, events[i].updated_at_ms);
   }
   EXPECT_TRUE(player.wait_for("SetPlayState\t1", static_cast<int>(std::size(answers))));  // paused for each alarm
 
