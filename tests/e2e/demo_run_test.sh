@@ -28,7 +28,8 @@ if [ "$failed" -eq 0 ]; then
   size=$(identify -format '%wx%h' "$panel")
   check "the panel's screenshot is the whole panel (1120x760, got $size)" "[ '$size' = '1120x760' ]"
   text=$(convert "$alarm" -resize 300% -colorspace Gray png:- | tesseract stdin - 2>/dev/null | tr -s ' \n' ' ')
-  check "the alarm box's title (read: $text)" "grep -qF 'Quorlin Calendar Alarm' <<<'$text'"
+  # The title bar's small font makes the OCR read the "l" of the name as an "i" now and then.
+  check "the alarm box's title (read: $text)" "grep -qE 'Quor[li1|]in Calendar Alarm' <<<'$text'"
   check "the alarm box names the sample event" "grep -qF 'Team stand-up' <<<'$text'"
 fi
 [ "$failed" -eq 0 ] || { cat "$log"; exit 1; }
