@@ -94,6 +94,15 @@ std::string VelmotProfile::covers_folder() const { return os::path_join(data_fol
 
 EnvChanges VelmotProfile::environment() const { return own_profile(local_app_data_); }
 
+std::optional<storage::AppData> read_device_file(const std::string& devices) {
+  Result<std::vector<os::DirEntry>> entries = os::list_directory(devices);
+  if (!entries || entries->size() != 1) return std::nullopt;
+  Result<std::string> bytes = os::read_file(os::path_join(devices, entries->front().name));
+  if (!bytes) return std::nullopt;
+  Result<storage::AppData> data = storage::decode_app_data(*bytes);
+  return data ? std::optional<storage::AppData>(*data) : std::nullopt;
+}
+
 std::optional<storage::AppData> VelmotProfile::read_state() const {
   Result<std::string> bytes = os::read_file(state_path());
   if (!bytes) return std::nullopt;

@@ -43,6 +43,10 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 EnvChanges own_profile(const std::string& local_app_data);
 
 // A profile of velmot.exe's own: LOCALAPPDATA in a test's folder and no cloud folder.
+// The one device file in a cloud folder's `devices` folder, decoded; nothing while there is not
+// exactly one that decodes.
+std::optional<storage::AppData> read_device_file(const std::string& devices);
+
 class VelmotProfile {
  public:
   explicit VelmotProfile(std::string local_app_data) : local_app_data_(std::move(local_app_data)) {}

@@ -50,16 +50,6 @@ class VelmotE2E : public testing::Test {
   VelmotProfile profile_{local_app_data_};
 };
 
-// The one device file in the cloud folder, decoded.
-std::optional<storage::AppData> read_device_file(const std::string& devices) {
-  Result<std::vector<os::DirEntry>> entries = os::list_directory(devices);
-  if (!entries || entries->size() != 1) return std::nullopt;
-  Result<std::string> bytes = os::read_file(os::path_join(devices, entries->front().name));
-  if (!bytes) return std::nullopt;
-  Result<storage::AppData> data = storage::decode_app_data(*bytes);
-  return data ? std::optional<storage::AppData>(*data) : std::nullopt;
-}
-
 TEST_F(VelmotE2E, SecondStartShowsThePanelOfTheFirstAndExitRemovesTheIconAndFlushesTheCloudCopy) {
   const std::string one_drive = dir_.file("OneDrive");
   ASSERT_TRUE(os::create_directories(os::path_join(one_drive, "Quorlin")).ok());

@@ -154,13 +154,7 @@ class SetupE2E : public testing::Test {
 
   // The cloud copy that Velmot writes when it exits: the one device file in the OneDrive folder.
   std::optional<storage::AppData> device_file() const {
-    const std::string devices = os::path_join(one_drive_, "Quorlin\\devices");
-    Result<std::vector<os::DirEntry>> entries = os::list_directory(devices);
-    if (!entries || entries->size() != 1) return std::nullopt;
-    Result<std::string> bytes = os::read_file(os::path_join(devices, entries->front().name));
-    if (!bytes) return std::nullopt;
-    Result<storage::AppData> data = storage::decode_app_data(*bytes);
-    return data ? std::optional<storage::AppData>(*data) : std::nullopt;
+    return read_device_file(os::path_join(one_drive_, "Quorlin\\devices"));
   }
 
   std::string installed_exe() const { return os::path_join(program_folder_, "velmot.exe"); }
